@@ -1,0 +1,85 @@
+#include "symbology/base.hpp"
+
+#include <stdexcept>
+
+#include "writer/svg_writer.hpp"
+#include "zebrant/build_config.hpp"
+#if ZEBRANT_HAS_IMAGING
+#include "writer/image_writer.hpp"
+#include "writer/imaging/codecs.hpp"
+#endif
+
+namespace zebrant {
+
+const WriterOptions& Barcode::default_writer_options() {
+  static const WriterOptions defaults = {
+      {"module_width", 0.2},  {"module_height", 15.0},   {"quiet_zone", 6.5},
+      {"font_size", 10},      {"text_distance", 5.0},    {"background", "white"},
+      {"foreground", "black"}, {"write_text", true},     {"text", ""},
+  };
+  return defaults;
+}
+
+std::shared_ptr<BaseWriter> Barcode::default_writer() { return std::make_shared<SVGWriter>(); }
+
+void Barcode::set_writer(std::shared_ptr<BaseWriter> given) {
+  writer = given ? std::move(given) : default_writer();
+}
+
+RenderOutput Barcode::render(const std::optional<WriterOptions>& writer_options,
+                             const std::optional<std::string>& text) {
+  WriterOptions options = default_writer_options();
+  if (writer_options && !writer_options->empty()) options.update(*writer_options);
+  // Text rule: with write_text, or with a text argument (even an empty one), the
+  // printed text is the argument or else the full code; otherwise it stays as merged.
+  const bool write_text = options.find("write_text")->as_bool("write_text");
+  if (write_text || text.has_value()) options.set("text", text.has_value() ? *text : get_fullcode());
+  writer->set_options(options);
+  return writer->render(build());
+}
+
+std::string Barcode::save(const std::string& filename, const std::optional<WriterOptions>& options,
+                          const std::optional<std::string>& text) {
+  const RenderOutput output =
+      (text && !text->empty()) ? render(options, text) : render(options);
+  return writer->save(filename, output);
+}
+
+void Barcode::write(std::ostream& fp, const std::optional<WriterOptions>& options,
+                    const std::optional<std::string>& text) {
+  const RenderOutput output = render(options, text);
+  if (const auto* image = std::get_if<Image>(&output)) {
+#if ZEBRANT_HAS_IMAGING
+    const auto* image_writer = dynamic_cast<const ImageWriter*>(writer.get());
+    const std::string format = image_writer ? image_writer->format : "PNG";
+    const double dpi = image_writer ? image_writer->dpi : kDefaultDpi;
+    encode_image(*image, format, fp, dpi);
+#else
+    (void)image;
+    throw std::logic_error("This build of the library has no raster output.");
+#endif
+  } else {
+    const auto& bytes = std::get<std::string>(output);
+    fp.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (!fp) throw std::runtime_error("Cannot write the barcode to the output stream.");
+}
+
+std::string Barcode::ascii_picture(char bar, char space) {
+  std::string picture;
+  const ModulePattern pattern = build();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::string& line = pattern[i];
+    if (i > 0) picture += '\n';
+    for (char module : line) picture += module == '1' ? bar : (module == '0' ? space : module);
+  }
+  return picture;
+}
+
+std::string Barcode::to_ascii() { return ascii_picture('X', ' '); }
+
+std::string Barcode::repr() const {
+  return "<" + std::string(class_name()) + "('" + get_fullcode() + "')>";
+}
+
+}  // namespace zebrant

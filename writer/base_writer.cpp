@@ -1,0 +1,114 @@
+#include "writer/base_writer.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace zebrant {
+
+double mm2px(double mm, double dpi) { return mm * dpi / 25.4; }
+
+double pt2mm(double pt) { return pt * 0.352777778; }
+
+BaseWriter::BaseWriter(InitializeFn initialize, PaintModuleFn paint_module, PaintTextFn paint_text,
+                       FinishFn finish)
+    : initialize_(std::move(initialize)),
+      paint_module_(std::move(paint_module)),
+      paint_text_(std::move(paint_text)),
+      finish_(std::move(finish)) {}
+
+std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
+  const double width = 2 * quiet_zone + modules_per_line * module_width;
+  double height = 2.0 + module_height * number_of_lines;
+  if (font_size != 0 && !text.empty()) height += pt2mm(font_size) / 2 + text_distance;
+  return {static_cast<int>(mm2px(width, dpi)), static_cast<int>(mm2px(height, dpi))};
+}
+
+namespace {
+
+void expect_action(std::string_view action, std::string_view expected) {
+  if (action != expected) {
+    throw std::invalid_argument("The operation given for the action '" + std::string(action) +
+                                "' is an operation for '" + std::string(expected) + "'.");
+  }
+}
+
+}  // namespace
+
+void BaseWriter::register_callback(std::string_view action, InitializeFn callback) {
+  expect_action(action, "initialize");
+  initialize_ = std::move(callback);
+}
+void BaseWriter::register_callback(std::string_view action, PaintModuleFn callback) {
+  expect_action(action, "paint_module");
+  paint_module_ = std::move(callback);
+}
+void BaseWriter::register_callback(std::string_view action, PaintTextFn callback) {
+  expect_action(action, "paint_text");
+  paint_text_ = std::move(callback);
+}
+void BaseWriter::register_callback(std::string_view action, FinishFn callback) {
+  expect_action(action, "finish");
+  finish_ = std::move(callback);
+}
+
+void BaseWriter::set_options(const WriterOptions& options) {
+  for (const auto& [key, value] : options) {
+    std::string_view name = key;
+    while (!name.empty() && name.front() == '_') name.remove_prefix(1);
+    set_option(name, value);
+  }
+}
+
+bool BaseWriter::set_option(std::string_view name, const OptionValue& value) {
+  if (name == "module_width") module_width = value.as_number(name);
+  else if (name == "module_height") module_height = value.as_number(name);
+  else if (name == "font_size") font_size = value.as_number(name);
+  else if (name == "quiet_zone") quiet_zone = value.as_number(name);
+  else if (name == "background") background = value.as_text(name);
+  else if (name == "foreground") foreground = value.as_text(name);
+  else if (name == "text") text = value.as_text(name);
+  else if (name == "human") human = value.as_text(name);
+  else if (name == "text_distance") text_distance = value.as_number(name);
+  else if (name == "center_text") center_text = value.as_bool(name);
+  else return false;
+  return true;
+}
+
+RenderOutput BaseWriter::render(const ModulePattern& code) {
+  if (code.empty()) throw std::invalid_argument("A module pattern needs at least one line.");
+  if (!paint_module_ || !finish_) {
+    throw std::logic_error("A writer needs a paint_module and a finish operation.");
+  }
+  if (initialize_) initialize_(code);
+  double y = 1.0;
+  double start = quiet_zone, end = quiet_zone;
+  for (std::size_t line_index = 0; line_index < code.size(); ++line_index) {
+    const std::string& line = code[line_index];
+    double x = quiet_zone;
+    start = x;
+    // Runs of equal modules, each painted as one rectangle, spaces included.
+    for (std::size_t i = 0; i < line.size();) {
+      std::size_t j = i + 1;
+      while (j < line.size() && line[j] == line[i]) ++j;
+      const double width = module_width * static_cast<double>(j - i);
+      paint_module_(x, y, width, line[i] == '1' ? foreground : background);
+      x += width;
+      i = j;
+    }
+    end = x;
+    if (line_index + 1 < code.size()) paint_module_(x, y, quiet_zone, background);
+    y += module_height;
+  }
+  if (!text.empty() && paint_text_) {
+    y += text_distance;
+    const double x = center_text ? start + (end - start) / 2.0 : start;
+    paint_text_(x, y);
+  }
+  return finish_();
+}
+
+std::string BaseWriter::save(const std::string&, const RenderOutput&) {
+  throw std::logic_error("BaseWriter::save is not implemented; use a concrete writer.");
+}
+
+}  // namespace zebrant

@@ -1,0 +1,126 @@
+#include "writer/image.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace zebrant {
+
+namespace {
+
+// Largest pixel buffer we agree to allocate: beyond this a render is refused
+// with a clear error rather than exhausting memory.
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
+
+int truncate_to_pixel(double value) {
+  if (!std::isfinite(value)) throw std::invalid_argument("Pixel coordinate is not a finite number.");
+  const double clamped = std::clamp(std::trunc(value), -2147483648.0, 2147483647.0);
+  return static_cast<int>(clamped);
+}
+
+}  // namespace
+
+Image::Image(int width, int height, PixelFormat format, Rgba fill)
+    : width_(width), height_(height), format_(format) {
+  if (width < 0 || height < 0) {
+    throw std::length_error("Image size " + std::to_string(width) + " x " + std::to_string(height) +
+                            " is negative.");
+  }
+  const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * channels();
+  if (bytes > kMaxImageBytes) {
+    throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels is too large to render.");
+  }
+  data_.resize(bytes);
+  const int n = channels();
+  for (std::size_t i = 0; i < bytes; i += n) {
+    data_[i] = fill.r;
+    data_[i + 1] = fill.g;
+    data_[i + 2] = fill.b;
+    if (n == 4) data_[i + 3] = fill.a;
+  }
+}
+
+Rgba Image::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    throw std::out_of_range("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") lies outside the image.");
+  }
+  const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * channels();
+  return Rgba{p[0], p[1], p[2], channels() == 4 ? p[3] : std::uint8_t{255}};
+}
+
+void Image::set_pixel(int x, int y, Rgba colour) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    throw std::out_of_range("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") lies outside the image.");
+  }
+  std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * channels();
+  p[0] = colour.r;
+  p[1] = colour.g;
+  p[2] = colour.b;
+  if (channels() == 4) p[3] = colour.a;
+}
+
+void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour) {
+  int left = truncate_to_pixel(x0), right = truncate_to_pixel(x1);
+  int top = truncate_to_pixel(y0), bottom = truncate_to_pixel(y1);
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, width_ - 1);
+  bottom = std::min(bottom, height_ - 1);
+  if (left > right || top > bottom) return;
+  const int n = channels();
+  for (int y = top; y <= bottom; ++y) {
+    std::uint8_t* p = row(y) + static_cast<std::size_t>(left) * n;
+    for (int x = left; x <= right; ++x, p += n) {
+      p[0] = colour.r;
+      p[1] = colour.g;
+      p[2] = colour.b;
+      if (n == 4) p[3] = colour.a;
+    }
+  }
+}
+
+Image Image::crop(int first_column, int first_row, int last_column, int last_row) const {
+  const int w = std::max(0, last_column - first_column + 1);
+  const int h = std::max(0, last_row - first_row + 1);
+  Image result(w, h, format_, Rgba{0, 0, 0, 0});
+  const int n = channels();
+  for (int y = 0; y < h; ++y) {
+    const int sy = first_row + y;
+    if (sy < 0 || sy >= height_) continue;
+    const int sx0 = std::max(first_column, 0);
+    const int sx1 = std::min(last_column, width_ - 1);
+    if (sx0 > sx1) continue;
+    std::copy_n(row(sy) + static_cast<std::size_t>(sx0) * n, static_cast<std::size_t>(sx1 - sx0 + 1) * n,
+                result.row(y) + static_cast<std::size_t>(sx0 - first_column) * n);
+  }
+  return result;
+}
+
+void Image::paste(const Image& source, int x, int y) {
+  const int sn = source.channels(), dn = channels();
+  const int x0 = std::max(x, 0), x1 = std::min(x + source.width(), width_);
+  const int y0 = std::max(y, 0), y1 = std::min(y + source.height(), height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int dy = y0; dy < y1; ++dy) {
+    const std::uint8_t* s = source.row(dy - y) + static_cast<std::size_t>(x0 - x) * sn;
+    std::uint8_t* d = row(dy) + static_cast<std::size_t>(x0) * dn;
+    if (sn == dn) {
+      std::copy_n(s, static_cast<std::size_t>(x1 - x0) * dn, d);
+      continue;
+    }
+    for (int dx = x0; dx < x1; ++dx, s += sn, d += dn) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      if (dn == 4) d[3] = 255;  // RGB into RGBA: opaque
+    }
+  }
+}
+
+}  // namespace zebrant

@@ -1,0 +1,74 @@
+// Our own raster image: an RGB or RGBA pixel buffer with the few operations the
+// writers and the label sheets need (fill, rectangles, crop, paste, pixel access).
+// Encoding, decoding and text live in writer/imaging/.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zebrant {
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// A colour by CSS/X11 name ("white", "navy", ...) or "#rrggbb"; case-insensitive.
+// Throws std::invalid_argument for an unknown name.
+Rgba parse_colour(std::string_view name);
+
+enum class PixelFormat { RGB, RGBA };
+
+class Image {
+ public:
+  Image() = default;
+  // Throws std::length_error when the size is negative or too large to hold.
+  Image(int width, int height, PixelFormat format, Rgba fill);
+  Image(int width, int height, PixelFormat format, std::string_view colour_name)
+      : Image(width, height, format, parse_colour(colour_name)) {}
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  PixelFormat format() const { return format_; }
+  int channels() const { return format_ == PixelFormat::RGBA ? 4 : 3; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+
+  // Pixel access; an RGB pixel reads back with alpha 255. Out-of-range
+  // coordinates throw std::out_of_range.
+  Rgba pixel(int x, int y) const;
+  void set_pixel(int x, int y, Rgba colour);
+
+  // Fills the rectangle whose corners are (x0, y0) and (x1, y1) in fractional
+  // pixels: each coordinate is truncated toward zero, and both corner columns and
+  // both corner rows are filled. Parts outside the image are clipped.
+  void fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour);
+
+  // The rectangle from (first_column, first_row) to (last_column, last_row), both
+  // inclusive, as a new image of the same format. Parts outside this image come
+  // out as zero bytes (transparent black), as an empty canvas would.
+  Image crop(int first_column, int first_row, int last_column, int last_row) const;
+
+  // Replaces the pixels under `source` placed with its top-left corner at
+  // (x, y); no blending. RGB pasted into RGBA becomes opaque; RGBA pasted into
+  // RGB drops its alpha. Parts falling outside this image are clipped.
+  void paste(const Image& source, int x, int y);
+
+  // Row-major pixel bytes, `channels()` bytes per pixel, no row padding.
+  const std::vector<std::uint8_t>& data() const { return data_; }
+  std::vector<std::uint8_t>& data() { return data_; }
+  std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * width_ * channels(); }
+  const std::uint8_t* row(int y) const {
+    return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
+  }
+
+  friend bool operator==(const Image&, const Image&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  PixelFormat format_ = PixelFormat::RGB;
+  std::vector<std::uint8_t> data_;
+};
+
+}  // namespace zebrant

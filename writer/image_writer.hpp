@@ -1,0 +1,44 @@
+// The raster writer: paints modules and the text line into an RGB image and
+// saves it as PNG or another image format. Exists only in builds with imaging.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "writer/base_writer.hpp"
+#include "zebrant/build_config.hpp"
+
+#if !ZEBRANT_HAS_IMAGING
+#error "This build of the library has no raster writer; check zebrant::raster_output_available()."
+#endif
+
+namespace zebrant {
+
+// The folder that holds the writer component's files (the font among them).
+const std::string& PATH();
+// PATH() joined with "DejaVuSansMono.ttf".
+std::string FONT();
+
+class ImageWriter : public BaseWriter {
+ public:
+  ImageWriter();
+
+  // Writes filename + "." + lower-case format and returns that name.
+  std::string save(const std::string& filename, const RenderOutput& output) override;
+
+  std::string format = "PNG";
+  double dpi = 300;
+
+ protected:
+  bool set_option(std::string_view name, const OptionValue& value) override;
+
+ private:
+  void _init(const ModulePattern& code);
+  void _paint_module(double x, double y, double width, const std::string& colour);
+  void _paint_text(double x, double y);
+  RenderOutput _finish() const;
+
+  std::optional<Image> _image;
+};
+
+}  // namespace zebrant

@@ -1,0 +1,29 @@
+// Encoding images by format name, and reading PNG files.
+// Formats: BMP, GIF, JPEG, MSP, PCX, PNG, TIFF, XBM (names are case-insensitive).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "writer/image.hpp"
+
+namespace zebrant {
+
+// Whether `format` names a format we can encode.
+bool can_encode(std::string_view format);
+
+// Encodes `image` in `format`, recording `dpi` where the format has a field for
+// it. Throws std::invalid_argument for an unknown format and std::runtime_error
+// when the image cannot be held by the format.
+std::string encode_image(const Image& image, std::string_view format, double dpi = 300);
+void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi = 300);
+
+// Encodes and writes the file whole (never partly; see write_file_atomically).
+void save_image(const Image& image, const std::string& path, std::string_view format, double dpi = 300);
+
+// Reads a PNG file into an RGB or RGBA image (grey and palette images are
+// expanded). Throws std::runtime_error naming the file when it cannot be read.
+Image read_png(const std::string& path);
+
+}  // namespace zebrant
