@@ -1,0 +1,42 @@
+// The settings file "conf.ini" and label numbering.
+//
+// The file holds four lines: first header line, second header line, letter
+// code, next free label number; no line end after the last value. On reading,
+// LF, CRLF or a lone CR ends a line; lines after the fourth are ignored.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace labrivo {
+
+inline constexpr const char* kSettingsFileName = "conf.ini";
+
+// The values a form starts with.
+struct Settings {
+  std::string top_text;
+  std::string bottom_text;
+  std::string letter_code;
+  std::string number = "000001";
+};
+
+// Lines of the settings file in `folder`, each with its line end (`getDefaults`);
+// the four built-in values "", "", "", "000001" when there is no file.
+std::vector<std::string> getDefaults(const std::filesystem::path& folder = ".");
+
+// The form's initial values from those lines: line k without its line end, or
+// the field's fallback when the line is missing.
+Settings initial_settings(const std::vector<std::string>& lines);
+
+// The label number `num` places after `number_text`: six digits with leading
+// zeros, "999999" for any sum of seven or more digits. Throws
+// std::invalid_argument when `number_text` does not read as a whole number.
+std::string increment_code(std::string_view number_text, long long num);
+
+// Writes the four values with no line end after the last. The file is replaced
+// whole (temporary file and rename), so it is never left empty or partial.
+void write_settings(const Settings& settings, const std::filesystem::path& folder = ".");
+
+}  // namespace labrivo

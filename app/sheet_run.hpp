@@ -1,0 +1,50 @@
+// A generation run: pages of 52 numbered Code 39 labels, each page saved as
+// "<letter code><first>-<last> barcodes.png", then the next free number stored.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "app/form.hpp"
+
+namespace labrivo {
+
+// A run refused before anything was made (numbers would run past 999999, a
+// letter code that would write outside the working folder, ...).
+class RunRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SheetRun {
+ public:
+  // The run works in `folder` (the working directory by default): sheets,
+  // scratch files and "conf.ini" are written there.
+  explicit SheetRun(Form& form, std::filesystem::path folder = ".");
+
+  // The whole run (`generate`): every page, then the settings file. Throws the
+  // first failure (library, file or RunRefused); pages already saved stay, the
+  // page being made is not saved, and the settings file is left as it was.
+  // Returns false when the form asked to stop (no partial page, no settings).
+  bool generate();
+
+  // One page (`generate_work`): caption strip, 52 labels, the sheet file.
+  // Returns false when the form asked to stop before the page was complete.
+  bool generate_work();
+
+  // The number of the label `num` places after the form's start number.
+  std::string increment_code(long long num) const;
+
+  // Advances the number field to the next free number and writes "conf.ini".
+  void saveconf();
+
+  // Run counter: labels made by this run so far.
+  long long n = 0;
+
+ private:
+  Form& form_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace labrivo
