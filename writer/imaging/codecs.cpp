@@ -18,8 +18,12 @@ struct Codec {
   std::string (*encode)(const Image&, double dpi);
 };
 
+// Sorted by name; JPG and TIF are the usual short names of JPEG and TIFF.
 constexpr std::array kCodecs = {
-    Codec{"PNG", encoders::png},
+    Codec{"BMP", encoders::bmp},   Codec{"GIF", encoders::gif},   Codec{"JPEG", encoders::jpeg},
+    Codec{"JPG", encoders::jpeg},  Codec{"MSP", encoders::msp},   Codec{"PCX", encoders::pcx},
+    Codec{"PNG", encoders::png},   Codec{"TIF", encoders::tiff},  Codec{"TIFF", encoders::tiff},
+    Codec{"XBM", encoders::xbm},
 };
 
 std::string upper_case(std::string_view text) {
