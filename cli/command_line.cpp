@@ -16,7 +16,8 @@ std::string epilog() {
   std::string image_sentence =
       raster_output_available()
           ? std::string("Image output enabled, use --type option to give image format (png, jpeg, ...).")
-          : "Image output disabled (" + std::string(IMAGING_FACILITY) + " not found), --type option disabled.";
+          : "Image output disabled (" + std::string(IMAGING_FACILITY) +
+                " not found), --type option disabled.";
   return image_sentence + " " + std::string(GUI_TOOLKIT) + " not found, gui action disabled.";
 }
 

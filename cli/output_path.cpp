@@ -9,7 +9,9 @@ namespace zebrant::cli {
 std::string absolute_output_path(const std::string& output) {
   // Without this check "out/" or "." would become a hidden ".svg" in a folder,
   // or a file named after the current folder beside it.
-  const auto refuse = [&] { return UsageError("Output '" + output + "' names no file, give one, e. g. mybarcode."); };
+  const auto refuse = [&] {
+    return UsageError("Output '" + output + "' names no file, give one, e. g. mybarcode.");
+  };
   if (output.empty()) throw refuse();
   const std::filesystem::path path = std::filesystem::absolute(output).lexically_normal();
   if (!path.has_filename()) throw refuse();

@@ -8,8 +8,8 @@
 namespace zebrant::cli {
 
 // Raster output types, in the order the listing shows them. "SVG" is accepted besides.
-inline constexpr std::array<std::string_view, 8> IMG_FORMATS = {"BMP", "GIF",  "JPEG", "MSP",
-                                                                "PCX", "PNG",  "TIFF", "XBM"};
+inline constexpr std::array<std::string_view, 8> IMG_FORMATS = {"BMP", "GIF", "JPEG", "MSP",
+                                                                "PCX", "PNG", "TIFF", "XBM"};
 
 inline constexpr std::string_view SVG_TYPE = "SVG";
 

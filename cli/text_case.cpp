@@ -8,9 +8,8 @@ namespace {
 
 std::string shifted(std::string_view text, char first, char last, int shift) {
   std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), [&](char c) {
-    return (c >= first && c <= last) ? static_cast<char>(c + shift) : c;
-  });
+  std::transform(result.begin(), result.end(), result.begin(),
+                 [&](char c) { return (c >= first && c <= last) ? static_cast<char>(c + shift) : c; });
   return result;
 }
 
