@@ -54,6 +54,7 @@ TEST(TextRule, AbsentAndEmptyTextAreDifferent) {
     SCOPED_TRACE(c.label);
     Code39 symbol("abc");
     const std::string svg = std::get<std::string>(symbol.render(c.options, c.text));
+    EXPECT_TRUE(testing::xml_well_formed(svg));
     EXPECT_EQ(symbol.writer->text, c.printed);
     EXPECT_EQ(printed_text(svg), c.printed);
     EXPECT_EQ(has_text_element(svg), !c.printed.empty());
@@ -65,14 +66,15 @@ TEST(TextRule, AbsentAndEmptyTextAreDifferent) {
 TEST(TextRule, SavePrintsTheFullCodeForAnEmptyTextButWriteDoesNot) {
   TempDir folder;
   Code39 symbol("abc", nullptr, false);
-  symbol.save(folder.file("empty"), std::nullopt, "");
-  EXPECT_EQ(printed_text(testing::read_file(folder.file("empty.svg"))), "ABC");
-  symbol.save(folder.file("given"), std::nullopt, "Label");
-  EXPECT_EQ(printed_text(testing::read_file(folder.file("given.svg"))), "Label");
+  const std::string empty = testing::read_file(symbol.save(folder.file("empty"), std::nullopt, ""));
+  EXPECT_EQ(printed_text(empty), "ABC");
+  const std::string given = testing::read_file(symbol.save(folder.file("given"), std::nullopt, "Label"));
+  EXPECT_EQ(printed_text(given), "Label");
 
   std::ostringstream out;
   symbol.write(out, std::nullopt, "");
   EXPECT_FALSE(has_text_element(out.str()));
+  for (const auto& svg : {empty, given, out.str()}) EXPECT_TRUE(testing::xml_well_formed(svg));
 }
 
 TEST(OptionMerging, LibraryThenSymbologyThenCaller) {

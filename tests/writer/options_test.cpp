@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recording_writer.hpp"
+#include "support/tools.hpp"
 #include "writer/options.hpp"
 #include "writer/svg_writer.hpp"
 
@@ -69,8 +70,8 @@ TEST(SetOptions, StripsLeadingUnderscoresAndSkipsUnknownNames) {
   EXPECT_DOUBLE_EQ(writer.module_width, 0.3);
   EXPECT_TRUE(writer.compress);
   EXPECT_DOUBLE_EQ(writer.dpi, 300);
-  // The private state is intact: the writer still renders.
-  EXPECT_NO_THROW(writer.render({"1"}));
+  // The private state is intact: the writer still renders a whole document.
+  EXPECT_TRUE(testing::xml_well_formed(std::get<std::string>(writer.render({"1"}))));
 }
 
 TEST(SetOptions, TakesEveryOptionAttribute) {

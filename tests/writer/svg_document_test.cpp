@@ -78,6 +78,7 @@ TEST(SvgDocument, ThreeMillimetresAreDeclaredTwoAt25Point4Dpi) {
   writer.set_options({{"module_width", 1.0}, {"quiet_zone", 0.0}, {"module_height", 1.0}});
   const std::string svg = std::get<std::string>(writer.render({"111"}));
   EXPECT_TRUE(contains(svg, "<svg height=\"2.000mm\" version=\"1.1\" width=\"2.000mm\""));
+  EXPECT_TRUE(testing::xml_well_formed(svg));
 }
 
 TEST(SvgDocument, TextVariants) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,7 @@ TEST(SvgSave, PlainFileHoldsTheIndentedForm) {
 
   EXPECT_EQ(symbol.save("label"), "label.svg");  // as formed, not made absolute
   EXPECT_EQ(testing::read_file("label.svg"), expected);
+  EXPECT_TRUE(testing::xml_well_formed(expected));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
@@ -97,12 +99,23 @@ TEST(SvgSave, UnwritablePlacesRaiseAnErrorNamingTheFileAndLeaveNothing) {
   }
 }
 
+// Root may write anywhere, so the save runs in a child process that, under
+// root, gives up its rights first.
 TEST(SvgSave, FolderWithoutWritePermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempDir folder;
   fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  Code39 symbol("A");
-  EXPECT_THROW(symbol.save(folder.file("label"), WriterOptions{{"compress", true}}), FileWriteError);
+  const std::string filename = folder.file("label");
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
+        try {
+          Code39("A").save(filename, WriterOptions{{"compress", true}});
+        } catch (const FileWriteError& error) {
+          std::_Exit(std::string(error.what()).find(filename + ".svgz") != std::string::npos ? 0 : 3);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
   fs::permissions(folder.path(), fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }

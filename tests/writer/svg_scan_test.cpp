@@ -41,6 +41,7 @@ TEST(SvgScan, Code39SymbolsScanAsTheirCode) {
   }
   PZN pzn("123456");
   const std::string file = pzn.save(folder.file("pzn"));
+  EXPECT_TRUE(testing::xml_well_formed(testing::read_file(file)));
   EXPECT_EQ(scan_svg(file, 600), std::vector<std::string>{"PZN-1234562"});
 }
 
