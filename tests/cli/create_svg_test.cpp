@@ -16,7 +16,7 @@ std::string printed_text(const std::string& svg) {
 
 std::vector<std::string> scan_svg(const std::string& svg_path) {
   const std::string png_path = svg_path + ".scan.png";
-  rasterize_svg(svg_path, png_path);
+  svg_to_png(svg_path, png_path);
   auto symbols = zbar_decode(png_path);
   std::filesystem::remove(png_path);
   return symbols;

@@ -132,14 +132,6 @@ bool xml_well_formed(const std::string& document, std::string* error) {
   return result.exit_code == 0;
 }
 
-void rasterize_svg(const std::string& svg_path, const std::string& png_path) {
-  const CommandResult result =
-      run_command({"rsvg-convert", "-d", "300", "-p", "300", "-b", "white", "-o", png_path, svg_path});
-  if (result.exit_code != 0) {
-    throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
-  }
-}
-
 std::string identify(const std::string& image_path, const std::string& format) {
   // "[0]" reads the first frame only, so multi-frame formats report one line.
   const CommandResult result = run_command({"identify", "-format", format, image_path + "[0]"});

@@ -56,10 +56,6 @@ void svg_to_png(const std::string& svg_path, const std::string& png_path, int dp
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
 
-// Draws the SVG file `svg_path` as a PNG file at 300 dpi on white (rsvg-convert),
-// so that zbarimg can read it. Throws std::runtime_error when rsvg-convert fails.
-void rasterize_svg(const std::string& svg_path, const std::string& png_path);
-
 // What ImageMagick's identify reports for `image_path` under the format string
 // (default: format name, width and height, e.g. "PNG 397 280"); empty when it
 // cannot open the file.
