@@ -33,13 +33,10 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
                             " pixels is too large to render.");
   }
   data_.resize(bytes);
-  const int n = channels();
-  for (std::size_t i = 0; i < bytes; i += n) {
-    data_[i] = fill.r;
-    data_[i + 1] = fill.g;
-    data_[i + 2] = fill.b;
-    if (n == 4) data_[i + 3] = fill.a;
-  }
+  if (bytes == 0) return;
+  fill_row_span(row(0), width, fill);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * channels();
+  for (int y = 1; y < height; ++y) std::copy_n(row(0), row_bytes, row(y));
 }
 
 Rgba Image::pixel(int x, int y) const {
@@ -73,15 +70,20 @@ void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colo
   right = std::min(right, width_ - 1);
   bottom = std::min(bottom, height_ - 1);
   if (left > right || top > bottom) return;
+  // One row is painted pixel by pixel and copied to the others.
+  const std::size_t offset = static_cast<std::size_t>(left) * channels();
+  const std::size_t span_bytes = static_cast<std::size_t>(right - left + 1) * channels();
+  fill_row_span(row(top) + offset, right - left + 1, colour);
+  for (int y = top + 1; y <= bottom; ++y) std::copy_n(row(top) + offset, span_bytes, row(y) + offset);
+}
+
+void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {
   const int n = channels();
-  for (int y = top; y <= bottom; ++y) {
-    std::uint8_t* p = row(y) + static_cast<std::size_t>(left) * n;
-    for (int x = left; x <= right; ++x, p += n) {
-      p[0] = colour.r;
-      p[1] = colour.g;
-      p[2] = colour.b;
-      if (n == 4) p[3] = colour.a;
-    }
+  for (int x = 0; x < pixels; ++x, first += n) {
+    first[0] = colour.r;
+    first[1] = colour.g;
+    first[2] = colour.b;
+    if (n == 4) first[3] = colour.a;
   }
 }
 

@@ -65,6 +65,9 @@ class Image {
   friend bool operator==(const Image&, const Image&) = default;
 
  private:
+  // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
+  void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
+
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::RGB;

@@ -60,7 +60,13 @@ void ImageWriter::_paint_text(double x, double y) {
   font.draw(*_image, left, top, text, _foreground);
 }
 
-RenderOutput ImageWriter::_finish() const { return *_image; }
+// The image goes to the caller without a copy (a label sheet's copy costs as
+// much as painting it), so the writer holds no pixels between renders.
+RenderOutput ImageWriter::_finish() {
+  Image image = std::move(*_image);
+  _image.reset();
+  return image;
+}
 
 std::string ImageWriter::save(const std::string& filename, const RenderOutput& output) {
   const auto* image = std::get_if<Image>(&output);

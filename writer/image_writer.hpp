@@ -40,7 +40,7 @@ class ImageWriter : public BaseWriter {
   void _init(const ModulePattern& code);
   void _paint_module(double x, double y, double width, const std::string& colour);
   void _paint_text(double x, double y);
-  RenderOutput _finish() const;
+  RenderOutput _finish();
 
   std::optional<Image> _image;
   // The colours of the current render, parsed once in _init.

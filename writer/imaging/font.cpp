@@ -2,12 +2,15 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "symbology/utf8.hpp"
@@ -46,6 +49,8 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+using FontBytes = std::shared_ptr<const std::vector<FT_Byte>>;
+
 std::vector<FT_Byte> read_font_file(const std::string& path) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) throw FontError("Cannot load the font file '" + path + "': " + std::strerror(errno));
@@ -57,6 +62,46 @@ std::vector<FT_Byte> read_font_file(const std::string& path) {
   return bytes;
 }
 
+// What tells one state of a file from another: a file replaced, rewritten,
+// truncated or with changed permissions differs in one of these.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified, changed;
+  bool operator==(const FileIdentity& other) const {
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+  }
+};
+
+// The bytes of a font file. Every render loads its font afresh, but reading
+// the file is the costliest part of that, so the bytes are kept while the file
+// stays as it was; a changed, replaced or removed file is read (and fails) anew.
+FontBytes font_file_bytes(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    throw FontError("Cannot load the font file '" + path + "': " + std::strerror(errno));
+  }
+  const FileIdentity identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  struct Cached {
+    FileIdentity identity;
+    FontBytes bytes;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Cached> cache;
+  {
+    const std::lock_guard lock(mutex);
+    const auto found = cache.find(path);
+    if (found != cache.end() && found->second.identity == identity) return found->second.bytes;
+  }
+  auto bytes = std::make_shared<const std::vector<FT_Byte>>(read_font_file(path));
+  const std::lock_guard lock(mutex);
+  cache.insert_or_assign(path, Cached{identity, bytes});
+  return bytes;
+}
+
 int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 }  // namespace
@@ -64,7 +109,7 @@ int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 // The file's bytes must outlive the face made from them; members are destroyed
 // in reverse order, so the face goes first, then the library, then the bytes.
 struct Font::Face {
-  std::vector<FT_Byte> bytes;
+  FontBytes bytes;
   std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
   std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
   bool empty = false;  // size 0: nothing is measured or drawn
@@ -99,15 +144,15 @@ struct Font::Face {
 };
 
 Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<Face>()) {
-  face_->bytes = read_font_file(path);
+  face_->bytes = font_file_bytes(path);
   FT_Library library = nullptr;
   if (const FT_Error error = FT_Init_FreeType(&library)) {
     throw FontError("Cannot start FreeType: " + describe(error));
   }
   face_->library.reset(library);
   FT_Face face = nullptr;
-  if (const FT_Error error = FT_New_Memory_Face(library, face_->bytes.data(),
-                                                static_cast<FT_Long>(face_->bytes.size()), 0, &face)) {
+  if (const FT_Error error = FT_New_Memory_Face(library, face_->bytes->data(),
+                                                static_cast<FT_Long>(face_->bytes->size()), 0, &face)) {
     throw FontError("Cannot load the font file '" + path + "': " + describe(error));
   }
   face_->face.reset(face);

@@ -1,0 +1,182 @@
+#include "writer/imaging/scanline_deflate.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace zebrant {
+
+namespace {
+
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 258;
+constexpr std::size_t kMaxDistance = 32768;
+constexpr unsigned kEndOfBlock = 256;
+
+// RFC 1951, 3.2.5: length codes 257 to 285 and distance codes 0 to 29.
+constexpr std::array<unsigned, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<unsigned, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<unsigned, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<unsigned, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Deflate's bit order: values least significant bit first, Huffman codes most
+// significant bit first.
+class BitWriter {
+ public:
+  explicit BitWriter(std::string& out) : out_(out) {}
+
+  void bits(std::uint32_t value, unsigned count) {
+    buffer_ |= std::uint64_t{value} << count_;
+    count_ += count;
+    while (count_ >= 8) {
+      out_ += static_cast<char>(buffer_ & 0xff);
+      buffer_ >>= 8;
+      count_ -= 8;
+    }
+  }
+
+  // Pads the last byte with zero bits.
+  void flush() {
+    if (count_ > 0) bits(0, 8 - count_);
+  }
+
+ private:
+  std::string& out_;
+  std::uint64_t buffer_ = 0;
+  unsigned count_ = 0;
+};
+
+struct Code {
+  std::uint16_t bits;  // already reversed into deflate's bit order
+  std::uint8_t length;
+};
+
+constexpr Code reversed(unsigned code, unsigned length) {
+  unsigned result = 0;
+  for (unsigned i = 0; i < length; ++i) result |= ((code >> i) & 1u) << (length - 1 - i);
+  return Code{static_cast<std::uint16_t>(result), static_cast<std::uint8_t>(length)};
+}
+
+// The fixed literal/length code (RFC 1951, 3.2.6).
+constexpr std::array<Code, 288> kLiteralCodes = [] {
+  std::array<Code, 288> codes{};
+  for (unsigned symbol = 0; symbol < 288; ++symbol) {
+    codes[symbol] = symbol < 144   ? reversed(0x30 + symbol, 8)
+                    : symbol < 256 ? reversed(0x190 + (symbol - 144), 9)
+                    : symbol < 280 ? reversed(symbol - 256, 7)
+                                   : reversed(0xc0 + (symbol - 280), 8);
+  }
+  return codes;
+}();
+
+void literal_or_length(BitWriter& writer, unsigned symbol) {
+  writer.bits(kLiteralCodes[symbol].bits, kLiteralCodes[symbol].length);
+}
+
+// One back reference of kMinMatch to kMaxMatch bytes.
+void reference(BitWriter& writer, std::size_t length, std::size_t distance) {
+  const auto length_code = static_cast<unsigned>(
+      std::upper_bound(kLengthBase.begin(), kLengthBase.end(), length) - kLengthBase.begin() - 1);
+  literal_or_length(writer, 257 + length_code);
+  writer.bits(static_cast<std::uint32_t>(length - kLengthBase[length_code]), kLengthExtra[length_code]);
+  const auto distance_code = static_cast<unsigned>(
+      std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) - kDistanceBase.begin() - 1);
+  const Code code = reversed(distance_code, 5);
+  writer.bits(code.bits, code.length);
+  writer.bits(static_cast<std::uint32_t>(distance - kDistanceBase[distance_code]), kDistanceExtra[distance_code]);
+}
+
+// `length` (at least kMinMatch) bytes that repeat those `distance` bytes back,
+// in pieces deflate can code: none longer than kMaxMatch, none shorter than kMinMatch.
+void repeat(BitWriter& writer, std::size_t length, std::size_t distance) {
+  while (length > 0) {
+    std::size_t piece = std::min(length, kMaxMatch);
+    if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
+    reference(writer, piece, distance);
+    length -= piece;
+  }
+}
+
+std::size_t common_length(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+  std::size_t n = 0;
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+std::size_t run_length(const std::uint8_t* p, std::uint8_t value, std::size_t limit) {
+  std::size_t n = 0;
+  while (n < limit && p[n] == value) ++n;
+  return n;
+}
+
+// One scanline (filter byte and row) that differs from the one above: each
+// position takes the longer of a run of the byte before it and a stretch equal
+// to the line above, or a literal when neither reaches kMinMatch.
+void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t* above, std::size_t stride,
+                 const std::uint8_t* before_line) {
+  std::size_t i = 0;
+  while (i < stride) {
+    const std::size_t limit = stride - i;
+    const std::uint8_t* previous = i > 0 ? line + i - 1 : before_line;
+    const std::size_t run = previous != nullptr ? run_length(line + i, *previous, limit) : 0;
+    const std::size_t vertical = above != nullptr ? common_length(line + i, above + i, limit) : 0;
+    if (std::max(run, vertical) >= kMinMatch) {
+      const bool use_run = run >= vertical;
+      repeat(writer, use_run ? run : vertical, use_run ? 1 : stride);
+      i += use_run ? run : vertical;
+    } else {
+      literal_or_length(writer, line[i]);
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height) {
+  const std::size_t stride = row_bytes + 1;  // filter byte and row
+  // A line is a back reference to the line above when deflate can reach it and
+  // code its length.
+  const bool references_above = stride <= kMaxDistance && stride >= kMinMatch;
+  std::string out;
+  out.reserve(64 + height * 8 + 2 * row_bytes);
+  out += '\x78';  // deflate, 32 KiB window
+  out += '\x01';  // no dictionary, check bits
+  BitWriter writer(out);
+  writer.bits(1, 1);  // last block
+  writer.bits(1, 2);  // fixed Huffman codes
+
+  // The current and previous scanlines, filter byte in front.
+  std::string current(stride, '\0'), above(stride, '\0');
+  uLong adler = adler32(0, nullptr, 0);
+  uLong line_adler = 0;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = rows + y * row_bytes;
+    const bool same_as_above = y > 0 && std::memcmp(row, row - row_bytes, row_bytes) == 0;
+    if (same_as_above && references_above) {
+      repeat(writer, stride, stride);
+    } else {
+      std::memcpy(current.data() + 1, row, row_bytes);
+      const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
+      const auto* line_above = reinterpret_cast<const std::uint8_t*>(above.data());
+      encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
+                  y > 0 ? line_above + stride - 1 : nullptr);
+      if (!same_as_above) line_adler = adler32(adler32(0, nullptr, 0), line, static_cast<uInt>(stride));
+      current.swap(above);
+    }
+    adler = adler32_combine(adler, line_adler, static_cast<z_off_t>(stride));
+  }
+  literal_or_length(writer, kEndOfBlock);
+  writer.flush();
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xff);
+  return out;
+}
+
+}  // namespace zebrant
