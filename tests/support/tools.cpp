@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -117,6 +118,22 @@ std::vector<std::string> zbar_decode(const std::string& image_path, const std::v
     if (!line.empty()) symbols.push_back(line);
   }
   return symbols;
+}
+
+std::vector<std::string> image_tiles(const std::string& image_path, int tile_width, int tile_height,
+                                     const std::string& out_folder, int scale_percent) {
+  fs::create_directories(out_folder);
+  const std::string pattern = (fs::path(out_folder) / "tile-%04d.png").string();
+  const CommandResult result =
+      run_command({"convert", image_path, "-crop", std::to_string(tile_width) + "x" + std::to_string(tile_height),
+                   "+repage", "-scale", std::to_string(scale_percent) + "%", pattern});
+  if (result.exit_code != 0) throw std::runtime_error("convert failed: " + result.err);
+  std::vector<std::string> tiles;
+  for (const auto& entry : fs::directory_iterator(out_folder)) {
+    if (entry.path().filename().string().rfind("tile-", 0) == 0) tiles.push_back(entry.path().string());
+  }
+  std::sort(tiles.begin(), tiles.end());  // zero-padded numbers sort in tile order
+  return tiles;
 }
 
 bool xml_well_formed(const std::string& document, std::string* error) {
