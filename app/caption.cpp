@@ -33,8 +33,8 @@ std::optional<InkSpan> ink_on_rows(const Image& probe, int first_row, int last_r
 // empty line gets no probe: the library would print the probe's own code.
 std::optional<Image> line_crop(const std::string& line, const fs::path& folder) {
   if (line.empty()) return std::nullopt;
-  auto probe_symbol = zebrant::get_barcode_class("code39")(kProbeCode, std::make_shared<zebrant::ImageWriter>(),
-                                                           {{"add_checksum", false}});
+  auto probe_symbol = zebrant::get_barcode_class("code39")(
+      kProbeCode, std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
   const std::string file = probe_symbol->save((folder / kProbeFileStem).string(), std::nullopt, line);
   // Read back from the file, as the saved probe is what we measure.
   const Image probe = zebrant::read_png(file);

@@ -6,7 +6,8 @@ namespace labrivo {
 
 using zebrant::Image;
 
-LabelSheet::LabelSheet() : image_(kSheetWidth, kSheetHeight, zebrant::PixelFormat::RGBA, {255, 255, 255, 255}) {}
+LabelSheet::LabelSheet()
+    : image_(kSheetWidth, kSheetHeight, zebrant::PixelFormat::RGBA, {255, 255, 255, 255}) {}
 
 void LabelSheet::place_label(int index, const Image& symbol, const std::optional<PlacedCaption>& caption) {
   if (index < 0 || index >= kLabelsPerSheet) {

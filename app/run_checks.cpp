@@ -40,8 +40,8 @@ void refuse_numbers_past_last(std::string_view number_text, long long offset, lo
     message = "Only " + count_of(left, "label number is", "label numbers are") + " left (" +
               increment_code(number_text, offset) + " to 999999), too few for " + wanted;
     const long long pages_that_fit = left / labels_per_page;
-    message += pages_that_fit > 0 ? "; at most " + count_of(pages_that_fit, "page", "pages") + " can be made."
-                                  : ".";
+    message +=
+        pages_that_fit > 0 ? "; at most " + count_of(pages_that_fit, "page", "pages") + " can be made." : ".";
   }
   throw RunRefused(message + " Numbers are never printed twice, so nothing was made.");
 }

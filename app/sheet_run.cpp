@@ -95,7 +95,9 @@ bool SheetRun::generate_work() {
   return true;
 }
 
-std::string SheetRun::increment_code(long long num) const { return labrivo::increment_code(values().number, num); }
+std::string SheetRun::increment_code(long long num) const {
+  return labrivo::increment_code(values().number, num);
+}
 
 void SheetRun::saveconf() {
   Settings saved = values();

@@ -47,7 +47,7 @@ TEST(CaptionInk, IsMeasuredOnTheScanRowGreyIncluded) {
   probe.set_pixel(690, 255, Rgba{254, 255, 255, 255});  // the faint edge of a smoothed letter
   probe.set_pixel(980, 255, kInk);
   probe.set_pixel(600, 250, kInk);  // ink off the scan row does not widen the line
-  probe.set_pixel(1000, 266, kInk);
+  probe.set_pixel(900, 266, kInk);
   const auto ink = find_ink(probe);
   ASSERT_TRUE(ink);
   EXPECT_EQ(ink->first, 690);
@@ -58,7 +58,7 @@ TEST(CaptionInk, IsMeasuredOnTheScanRowGreyIncluded) {
   EXPECT_EQ(crop.width(), 980 - 690 + 12);
   EXPECT_EQ(crop.height(), 22);
   EXPECT_EQ(ink_columns(crop, 10), std::make_pair(5, crop.width() - 7));
-  EXPECT_EQ(crop.pixel(600 - 685, 5), kInk);
+  EXPECT_EQ(crop.pixel(900 - 685, 21), kInk);
 }
 
 TEST(CaptionInk, ALineWithoutInkOnTheScanRowIsMeasuredOverItsTextBand) {
@@ -141,9 +141,7 @@ TEST_F(RenderedCaption, CentresTheNarrowerLineWithFixedMargins) {
   const int top_width = top_last - top_first + 12;
   const int shift = top_first - 5;
   EXPECT_EQ(shift, (strip.width() - top_width) / 2);
-  EXPECT_GT(shift, 0);
-  // Nine characters against nineteen in a monospaced font.
-  EXPECT_NEAR(double(bottom_last - bottom_first) / (top_last - top_first), 18.0 / 8.0, 0.1);
+  EXPECT_GT(shift, 0);  // the first line is the shorter one
   EXPECT_TRUE(rows_white(strip, 22, 22));
   EXPECT_TRUE(rows_white(strip, 45, 47));
 

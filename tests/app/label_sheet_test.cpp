@@ -18,7 +18,9 @@ constexpr Rgba kCaptionColour{10, 20, 30, 255};
 Image traceable_symbol(int x) {
   Image symbol(x, 280, PixelFormat::RGB, Rgba{0, 0, 0, 255});
   for (int r = 0; r < symbol.height(); ++r) {
-    for (int c = 0; c < x; ++c) symbol.set_pixel(c, r, Rgba{std::uint8_t(r), std::uint8_t(c & 255), std::uint8_t(0x80 | (c >> 8)), 255});
+    for (int c = 0; c < x; ++c)
+      symbol.set_pixel(c, r,
+                       Rgba{std::uint8_t(r), std::uint8_t(c & 255), std::uint8_t(0x80 | (c >> 8)), 255});
   }
   return symbol;
 }

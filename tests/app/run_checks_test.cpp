@@ -21,10 +21,10 @@ std::string refusal(const std::string& number_text, long long offset, long long 
 }
 
 TEST(RunChecks, NumbersUpTo999999AreAllowed) {
-  EXPECT_EQ(refusal("999948", 0, 52), "");    // last label 999999
+  EXPECT_EQ(refusal("999948", 0, 52), "");  // last label 999999
   EXPECT_EQ(refusal("000001", 0, 999999), "");
-  EXPECT_EQ(refusal("999999", 0, 0), "");     // a run of no pages uses no numbers
-  EXPECT_EQ(refusal("999896", 52, 52), "");   // second page from 999948
+  EXPECT_EQ(refusal("999999", 0, 0), "");    // a run of no pages uses no numbers
+  EXPECT_EQ(refusal("999896", 52, 52), "");  // second page from 999948
 }
 
 TEST(RunChecks, NumbersPast999999AreRefusedSayingHowManyAreLeft) {
@@ -49,7 +49,8 @@ TEST(RunChecks, NumbersPast999999AreRefusedSayingHowManyAreLeft) {
 }
 
 TEST(RunChecks, LetterCodesWithPathSeparatorsAreRefused) {
-  for (const std::string& letter_code : std::vector<std::string>{"../A", "/tmp/A", "A/B", "A\\B", std::string("A\0B", 3)}) {
+  for (const std::string& letter_code :
+       std::vector<std::string>{"../A", "/tmp/A", "A/B", "A\\B", std::string("A\0B", 3)}) {
     SCOPED_TRACE(letter_code);
     EXPECT_THROW(refuse_path_in_letter_code(letter_code), RunRefused);
   }

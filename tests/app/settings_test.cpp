@@ -50,8 +50,16 @@ TEST(SettingsFile, LinesAreReadWhateverTheirLineEnds) {
       {"\n\nXYZ\n000100", {"", "", "XYZ", "000100"}},
       {"A\r\n\r\nXYZ", {"A", "", "XYZ", "000001"}},
       // Values are used as read: no field rule, and lines after the fourth are ignored.
-      {"A\nB\nabc1\n12\nleft over\n000999", {"A", "B", "abc1", "12", }},
-      {"\xEF\xBB\xBF" "Flore d'Égypte\nB\nXYZ\n000007", {"Flore d'Égypte", "B", "XYZ", "000007"}},
+      {"A\nB\nabc1\n12\nleft over\n000999",
+       {
+           "A",
+           "B",
+           "abc1",
+           "12",
+       }},
+      {"\xEF\xBB\xBF"
+       "Flore d'Égypte\nB\nXYZ\n000007",
+       {"Flore d'Égypte", "B", "XYZ", "000007"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.content)));
@@ -122,7 +130,8 @@ TEST(SettingsFile, AFailedWriteIsReportedAndLeavesNoDebris) {
   EXPECT_TRUE(fs::is_directory(folder.path() / "conf.ini" / "inside"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 
-  EXPECT_THROW(write_settings({"A", "B", "XYZ", "000053"}, folder.path() / "missing"), zebrant::FileWriteError);
+  EXPECT_THROW(write_settings({"A", "B", "XYZ", "000053"}, folder.path() / "missing"),
+               zebrant::FileWriteError);
 }
 
 TEST(LabelNumbering, AddsTheOffsetInSixDigitsCappedAt999999) {
@@ -143,8 +152,8 @@ TEST(LabelNumbering, AddsTheOffsetInSixDigitsCappedAt999999) {
       {"123456789012345678901234567890", 0, "999999"},
       {"000001", 1'000'000'000'000'000, "999999"},
       // Decimal digits of any script count by their value.
-      {"\u0660\u0660\u0660\u0660\u0661\u0662", 40, "000052"},                   // Arabic-Indic
-      {"\u096F\u096F\u096F\u096F\u096F\u0660", 0, "999990"},                     // Devanagari 9 and Arabic-Indic 0
+      {"\u0660\u0660\u0660\u0660\u0661\u0662", 40, "000052"},  // Arabic-Indic
+      {"\u096F\u096F\u096F\u096F\u096F\u0660", 0, "999990"},   // Devanagari 9 and Arabic-Indic 0
       {"\U0001D7CE\U0001D7CE\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2", 0, "001234"},  // mathematical bold
       {" 000100\t", 4, "000104"},  // white space around the number, as a hand-edited file may hold
   };
@@ -156,7 +165,8 @@ TEST(LabelNumbering, AddsTheOffsetInSixDigitsCappedAt999999) {
 
 TEST(LabelNumbering, TextThatIsNotAWholeNumberIsAnError) {
   // Superscripts and fractions are numeric but not decimal digits.
-  for (const char* text : {"", " ", "abc", "12a", "-5", "+5", "1.5", "1 2", "1_000", "\u00B2", "\u00BD", "0x10"}) {
+  for (const char* text :
+       {"", " ", "abc", "12a", "-5", "+5", "1.5", "1 2", "1_000", "\u00B2", "\u00BD", "0x10"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(increment_code(text, 0), std::invalid_argument);
   }

@@ -88,8 +88,9 @@ const char* const kSecondSheet = "ABC000053-000104 barcodes.png";
 TEST_F(TwoPageRun, SavesTwoSheetsAndStoresTheNextFreeNumber) {
   EXPECT_TRUE(completed_);
   EXPECT_EQ(counter_, 104);
-  EXPECT_EQ(files_in(folder_->path()), (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "tmp.png",
-                                                              "top+bottom.png", "testsavepastewords.png"}));
+  EXPECT_EQ(files_in(folder_->path()),
+            (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "tmp.png", "top+bottom.png",
+                                   "testsavepastewords.png"}));
   EXPECT_EQ(form_->number_text, "000105");
   // The values the run started from, not those edited during it.
   EXPECT_EQ(read_file(file("conf.ini")), "Herbarium Hamburgense\nFlora of Madagascar\nABC\n000105");
@@ -109,15 +110,20 @@ TEST_F(TwoPageRun, EveryLabelScansAsLetterCodeAndNumberInCellOrder) {
   for (const auto& [sheet, first_number] : {std::pair{kFirstSheet, 1}, std::pair{kSecondSheet, 53}}) {
     SCOPED_TRACE(sheet);
     TempDir tiles_folder;
-    // 650 by 150 pixel cells; the page's right and bottom margins make a fifth column and a 15th row.
-    const auto tiles = zebrant::testing::image_tiles(file(sheet), 650, 150, tiles_folder.path().string());
-    ASSERT_EQ(tiles.size(), 5u * 15u);
+    // A label reaches below its 150-pixel cell (rows 90 to 204), so each tile
+    // starts 75 rows into its cell: it then holds its own label and nothing of
+    // its neighbours. The page's right margin makes a fifth column of tiles.
+    const auto tiles =
+        zebrant::testing::image_tiles(file(sheet), 0, 75, 650, 150, tiles_folder.path().string());
+    ASSERT_EQ(tiles.size(), 5u * 14u);
+    std::vector<std::string> label_tiles;
     for (int i = 0; i < 13; ++i) {
-      for (int j = 0; j < 4; ++j) {
-        const std::string expected = "ABC" + six_digits(first_number + 4 * i + j);
-        EXPECT_EQ(zebrant::testing::zbar_decode(tiles[5 * i + j]), std::vector<std::string>{expected})
-            << "row " << i << ", column " << j;
-      }
+      for (int j = 0; j < 4; ++j) label_tiles.push_back(tiles[5 * i + j]);
+    }
+    const auto found = zebrant::testing::zbar_decode_each(label_tiles);
+    for (int k = 0; k < 52; ++k) {
+      EXPECT_EQ(found[k], std::vector<std::string>{"ABC" + six_digits(first_number + k)})
+          << "row " << k / 4 << ", column " << k % 4;
     }
   }
 }
@@ -154,8 +160,9 @@ TEST_F(TwoPageRun, PiecesSitAtTheirCellCoordinates) {
       }
       EXPECT_EQ(sheet.pixel(left + 89, top + 139), kWhite);
       // The caption, centred on the bars piece, from row 90 to 136.
-      EXPECT_TRUE(same_pixels(
-          sheet.crop(left + 60 + shift, top + 90, left + 60 + shift + strip_width - 2, top + 136), placed_caption));
+      EXPECT_TRUE(
+          same_pixels(sheet.crop(left + 60 + shift, top + 90, left + 60 + shift + strip_width - 2, top + 136),
+                      placed_caption));
       // The printed code lies within rows 185 to 204.
       bool code_ink = false;
       for (int c = left + 50; c < left + 50 + x - 1; ++c) code_ink |= sheet.pixel(c, top + 195) != kWhite;

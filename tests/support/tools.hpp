@@ -47,13 +47,21 @@ void write_file(const std::string& path, const std::string& content);
 
 // Data of every symbol zbarimg finds in `image_path`, one entry a symbol.
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
-std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
+std::vector<std::string> zbar_decode(const std::string& image_path,
+                                     const std::vector<std::string>& extra = {});
 
-// Cuts the image into tiles of `tile_width` by `tile_height` pixels with ImageMagick
-// (the last row and column may be smaller), each scaled by `scale_percent`, and
-// returns their file names in `out_folder`, row by row from the top left.
-std::vector<std::string> image_tiles(const std::string& image_path, int tile_width, int tile_height,
-                                     const std::string& out_folder, int scale_percent = 100);
+// The symbols zbarimg finds in each of `image_paths`, in one zbarimg run: entry
+// k holds the data of every symbol found in image k (empty when none).
+std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
+                                                       const std::vector<std::string>& extra = {});
+
+// Cuts the image, from column `first_column` and row `first_row` on, into tiles
+// of `tile_width` by `tile_height` pixels with ImageMagick (the last row and
+// column may be smaller), each scaled by `scale_percent`, and returns their file
+// names in `out_folder`, row by row from the top left.
+std::vector<std::string> image_tiles(const std::string& image_path, int first_column, int first_row,
+                                     int tile_width, int tile_height, const std::string& out_folder,
+                                     int scale_percent = 100);
 
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
