@@ -28,23 +28,31 @@ TEST(RunChecks, NumbersUpTo999999AreAllowed) {
 }
 
 TEST(RunChecks, NumbersPast999999AreRefusedSayingHowManyAreLeft) {
-  EXPECT_EQ(refusal("999950", 0, 52),
-            "Only 50 label numbers are left (999950 to 999999), too few for 1 page of 52 labels. "
-            "Numbers are never printed twice, so nothing was made.");
-  EXPECT_EQ(refusal("999880", 0, 156),
-            "Only 120 label numbers are left (999880 to 999999), too few for 3 pages of 52 labels; "
-            "at most 2 pages can be made. Numbers are never printed twice, so nothing was made.");
-  EXPECT_EQ(refusal("999999", 0, 52),
-            "Only 1 label number is left (999999 to 999999), too few for 1 page of 52 labels. "
-            "Numbers are never printed twice, so nothing was made.");
-  // The offset counts: the second page of a run from 999900.
-  EXPECT_EQ(refusal("999900", 52, 52),
-            "Only 48 label numbers are left (999952 to 999999), too few for 1 page of 52 labels. "
-            "Numbers are never printed twice, so nothing was made.");
-  // A hand-edited start number with seven digits leaves none.
-  EXPECT_EQ(refusal("1000000", 0, 52),
-            "No label numbers are left: the last one is 999999, too few for 1 page of 52 labels. "
-            "Numbers are never printed twice, so nothing was made.");
+  struct Case {
+    const char* number_text;
+    long long offset;
+    long long labels;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"999950", 0, 52,
+       "Only 50 label numbers are left (999950 to 999999), too few for 1 page of 52 labels."},
+      {"999880", 0, 156,
+       "Only 120 label numbers are left (999880 to 999999), too few for 3 pages of 52 labels; at most 2 "
+       "pages "
+       "can be made."},
+      {"999999", 0, 52, "Only 1 label number is left (999999 to 999999), too few for 1 page of 52 labels."},
+      // The offset counts: the second page of a run from 999900.
+      {"999900", 52, 52,
+       "Only 48 label numbers are left (999952 to 999999), too few for 1 page of 52 labels."},
+      // A hand-edited start number with seven digits leaves none.
+      {"1000000", 0, 52,
+       "No label numbers are left: the last one is 999999, too few for 1 page of 52 labels."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(refusal(c.number_text, c.offset, c.labels),
+              std::string(c.message) + " Numbers are never printed twice, so nothing was made.");
+  }
   EXPECT_THROW(refusal("12a", 0, 52), std::invalid_argument);
 }
 

@@ -11,6 +11,12 @@
 #include "writer/file_output.hpp"
 
 namespace labrivo {
+// Readable failure messages for compared settings.
+void PrintTo(const Settings& s, std::ostream* out) {
+  *out << ::testing::PrintToString(
+      std::vector<std::string>{s.top_text, s.bottom_text, s.letter_code, s.number});
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,11 +33,7 @@ Settings settings_from_file(const std::string& content) {
 TEST(SettingsFile, WithoutFileTheFormStartsWithBuiltInValues) {
   TempDir folder;
   EXPECT_EQ(getDefaults(folder.path()), (std::vector<std::string>{"", "", "", "000001"}));
-  const Settings settings = initial_settings(getDefaults(folder.path()));
-  EXPECT_EQ(settings.top_text, "");
-  EXPECT_EQ(settings.bottom_text, "");
-  EXPECT_EQ(settings.letter_code, "");
-  EXPECT_EQ(settings.number, "000001");
+  EXPECT_EQ(initial_settings(getDefaults(folder.path())), (Settings{"", "", "", "000001"}));
 }
 
 TEST(SettingsFile, LinesAreReadWhateverTheirLineEnds) {
@@ -63,11 +65,7 @@ TEST(SettingsFile, LinesAreReadWhateverTheirLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.content)));
-    const Settings read = settings_from_file(c.content);
-    EXPECT_EQ(read.top_text, c.expected.top_text);
-    EXPECT_EQ(read.bottom_text, c.expected.bottom_text);
-    EXPECT_EQ(read.letter_code, c.expected.letter_code);
-    EXPECT_EQ(read.number, c.expected.number);
+    EXPECT_EQ(settings_from_file(c.content), c.expected);
   }
 }
 
@@ -100,12 +98,9 @@ TEST(SettingsFile, WritesFourValuesWithoutLineEndAfterTheLast) {
   EXPECT_EQ(written.size(), 14u);
 
   // What is written reads back unchanged, characters beyond ASCII included.
-  write_settings({"Herbier de Genève", "Ψ 東京", "", "000105"}, folder.path());
-  const Settings back = initial_settings(getDefaults(folder.path()));
-  EXPECT_EQ(back.top_text, "Herbier de Genève");
-  EXPECT_EQ(back.bottom_text, "Ψ 東京");
-  EXPECT_EQ(back.letter_code, "");
-  EXPECT_EQ(back.number, "000105");
+  const Settings values{"Herbier de Genève", "Ψ 東京", "", "000105"};
+  write_settings(values, folder.path());
+  EXPECT_EQ(initial_settings(getDefaults(folder.path())), values);
 }
 
 TEST(SettingsFile, IsReplacedWholeNeverRewrittenInPlace) {
