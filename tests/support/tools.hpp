@@ -47,8 +47,7 @@ void write_file(const std::string& path, const std::string& content);
 
 // Data of every symbol zbarimg finds in `image_path`, one entry a symbol.
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
-std::vector<std::string> zbar_decode(const std::string& image_path,
-                                     const std::vector<std::string>& extra = {});
+std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
 
 // The symbols zbarimg finds in each of `image_paths`, in one zbarimg run: entry
 // k holds the data of every symbol found in image k (empty when none).
@@ -62,6 +61,10 @@ std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::st
 std::vector<std::string> image_tiles(const std::string& image_path, int first_column, int first_row,
                                      int tile_width, int tile_height, const std::string& out_folder,
                                      int scale_percent = 100);
+
+// Renders an SVG file to PNG with rsvg-convert on a white background at `dpi`.
+// Throws std::runtime_error with rsvg-convert's complaint when it fails.
+void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi = 300);
 
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
