@@ -49,56 +49,66 @@ std::string six_digits(int number) {
   return std::string(6 - digits.size(), '0') + digits;
 }
 
-// One two-page run from 000001 with the letter code ABC, shared by the checks
-// below: a page takes real work.
+// One two-page run from 000001 with the letter code ABC. A page takes real
+// work and ctest runs every test in a process of its own, so all checks of
+// this run are parts of one test.
 class TwoPageRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new TempDir;
-    form_ = new FakeForm;
-    form_->letters = "ABC";
-    form_->pages = "2";
+  void SetUp() override {
+    form_.letters = "ABC";
+    form_.pages = "2";
     // Edits made while the run lets window events run must not change its labels.
-    form_->on_events = [](FakeForm& form) {
+    form_.on_events = [](FakeForm& form) {
       if (form.events_processed != 1) return;
       form.letters = "XYZ";
       form.number_text = "500000";
       form.pages = "9";
       form.top = "Edited during the run";
     };
-    SheetRun run(*form_, folder_->path());
+    SheetRun run(form_, folder_.path());
     completed_ = run.generate();
     counter_ = run.n;
   }
-  static void TearDownTestSuite() {
-    delete form_;
-    delete folder_;
-  }
-  static std::string file(const std::string& name) { return folder_->file(name); }
+  std::string file(const std::string& name) const { return folder_.file(name); }
 
-  static inline TempDir* folder_ = nullptr;
-  static inline FakeForm* form_ = nullptr;
-  static inline bool completed_ = false;
-  static inline long long counter_ = 0;
+  void saves_two_sheets_and_stores_the_next_free_number() const;
+  void sheets_are_2750_by_2125_at_300_dpi() const;
+  void every_label_scans_as_letter_code_and_number_in_cell_order() const;
+  void pieces_sit_at_their_cell_coordinates() const;
+  void progress_shows_the_share_done_before_each_label() const;
+
+  TempDir folder_;
+  FakeForm form_;
+  bool completed_ = false;
+  long long counter_ = 0;
 };
+
+TEST_F(TwoPageRun, MakesScannableSheetsAtTheirCoordinatesAndStoresTheNextNumber) {
+  saves_two_sheets_and_stores_the_next_free_number();
+  sheets_are_2750_by_2125_at_300_dpi();
+  every_label_scans_as_letter_code_and_number_in_cell_order();
+  pieces_sit_at_their_cell_coordinates();
+  progress_shows_the_share_done_before_each_label();
+}
 
 const char* const kFirstSheet = "ABC000001-000052 barcodes.png";
 const char* const kSecondSheet = "ABC000053-000104 barcodes.png";
 
-TEST_F(TwoPageRun, SavesTwoSheetsAndStoresTheNextFreeNumber) {
+void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
+  SCOPED_TRACE("saves two sheets and stores the next free number");
   EXPECT_TRUE(completed_);
   EXPECT_EQ(counter_, 104);
-  EXPECT_EQ(files_in(folder_->path()),
-            (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "tmp.png", "top+bottom.png",
-                                   "testsavepastewords.png"}));
-  EXPECT_EQ(form_->number_text, "000105");
+  EXPECT_EQ(files_in(folder_.path()), (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "tmp.png",
+                                                             "top+bottom.png", "testsavepastewords.png"}));
+  EXPECT_EQ(form_.number_text, "000105");
   // The values the run started from, not those edited during it.
   EXPECT_EQ(read_file(file("conf.ini")), "Herbarium Hamburgense\nFlora of Madagascar\nABC\n000105");
   // tmp.png holds the symbol of the run's last label.
   EXPECT_EQ(zebrant::testing::zbar_decode(file("tmp.png")), std::vector<std::string>{"ABC000104"});
 }
 
-TEST_F(TwoPageRun, SheetsAre2750By2125At300Dpi) {
+void TwoPageRun::sheets_are_2750_by_2125_at_300_dpi() const {
+  SCOPED_TRACE("sheets are 2750 by 2125 at 300 dpi");
   for (const char* sheet : {kFirstSheet, kSecondSheet}) {
     const auto info =
         run_command({"identify", "-units", "PixelsPerInch", "-format", "%w %h %x %[channels]", file(sheet)});
@@ -106,7 +116,8 @@ TEST_F(TwoPageRun, SheetsAre2750By2125At300Dpi) {
   }
 }
 
-TEST_F(TwoPageRun, EveryLabelScansAsLetterCodeAndNumberInCellOrder) {
+void TwoPageRun::every_label_scans_as_letter_code_and_number_in_cell_order() const {
+  SCOPED_TRACE("every label scans as letter code and number in cell order");
   for (const auto& [sheet, first_number] : {std::pair{kFirstSheet, 1}, std::pair{kSecondSheet, 53}}) {
     SCOPED_TRACE(sheet);
     TempDir tiles_folder;
@@ -128,9 +139,10 @@ TEST_F(TwoPageRun, EveryLabelScansAsLetterCodeAndNumberInCellOrder) {
   }
 }
 
-TEST_F(TwoPageRun, PiecesSitAtTheirCellCoordinates) {
+void TwoPageRun::pieces_sit_at_their_cell_coordinates() const {
+  SCOPED_TRACE("pieces sit at their cell coordinates");
   const Image sheet = zebrant::read_png(file(kFirstSheet));
-  const Image placed_caption = [] {
+  const Image placed_caption = [this] {
     const Image strip = zebrant::read_png(file("testsavepastewords.png"));
     return strip.crop(1, 1, strip.width() - 1, 47);
   }();
@@ -180,26 +192,27 @@ TEST_F(TwoPageRun, PiecesSitAtTheirCellCoordinates) {
   EXPECT_TRUE(same_pixels(uncovered_bars, symbol.crop(1, 8, x - 1, 53)));
 }
 
-TEST_F(TwoPageRun, ProgressShowsTheShareDoneBeforeEachLabel) {
+void TwoPageRun::progress_shows_the_share_done_before_each_label() const {
+  SCOPED_TRACE("progress shows the share done before each label");
   // Per page: int(q / 52 x 100) before label q, then 100 at the end of the page.
   const std::vector<int> page_start = {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 26};
-  ASSERT_EQ(form_->page_progress.size(), 106u);
+  ASSERT_EQ(form_.page_progress.size(), 106u);
   for (int page = 0; page < 2; ++page) {
-    const auto first = form_->page_progress.begin() + 53 * page;
+    const auto first = form_.page_progress.begin() + 53 * page;
     EXPECT_EQ(std::vector<int>(first, first + 15), page_start);
     EXPECT_EQ(first[51], 98);
     EXPECT_EQ(first[52], 100);
   }
   // The run: 0 at the start, int(k / 104 x 100) before label k, 100 once the settings are stored.
-  ASSERT_EQ(form_->run_progress.size(), 106u);
-  EXPECT_EQ(form_->run_progress[0], 0);
-  EXPECT_EQ(form_->run_progress[1], 0);
-  EXPECT_EQ(form_->run_progress[2], 0);
-  EXPECT_EQ(form_->run_progress[3], 1);
-  EXPECT_EQ(form_->run_progress[1 + 52], 50);
-  EXPECT_EQ(form_->run_progress[1 + 103], 99);
-  EXPECT_EQ(form_->run_progress[105], 100);
-  EXPECT_EQ(form_->events_processed, 106);
+  ASSERT_EQ(form_.run_progress.size(), 106u);
+  EXPECT_EQ(form_.run_progress[0], 0);
+  EXPECT_EQ(form_.run_progress[1], 0);
+  EXPECT_EQ(form_.run_progress[2], 0);
+  EXPECT_EQ(form_.run_progress[3], 1);
+  EXPECT_EQ(form_.run_progress[1 + 52], 50);
+  EXPECT_EQ(form_.run_progress[1 + 103], 99);
+  EXPECT_EQ(form_.run_progress[105], 100);
+  EXPECT_EQ(form_.events_processed, 106);
 }
 
 // Runs that end early, or must not start.
