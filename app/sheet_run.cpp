@@ -1,5 +1,6 @@
 #include "app/sheet_run.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
