@@ -49,6 +49,19 @@ void write_file(const std::string& path, const std::string& content);
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
 std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
 
+// The symbols zbarimg finds in each of `image_paths`, in one zbarimg run: entry
+// k holds the data of every symbol found in image k (empty when none).
+std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
+                                                       const std::vector<std::string>& extra = {});
+
+// Cuts the image, from column `first_column` and row `first_row` on, into tiles
+// of `tile_width` by `tile_height` pixels with ImageMagick (the last row and
+// column may be smaller), each scaled by `scale_percent`, and returns their file
+// names in `out_folder`, row by row from the top left.
+std::vector<std::string> image_tiles(const std::string& image_path, int first_column, int first_row,
+                                     int tile_width, int tile_height, const std::string& out_folder,
+                                     int scale_percent = 100);
+
 // Renders an SVG file to PNG with rsvg-convert on a white background at `dpi`.
 // Throws std::runtime_error with rsvg-convert's complaint when it fails.
 void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi = 300);
