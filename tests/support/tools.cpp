@@ -119,6 +119,33 @@ std::vector<std::string> zbar_decode(const std::string& image_path, const std::v
   return symbols;
 }
 
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path, const std::vector<std::string>& extra) {
+  // Without --raw every symbol is printed as "TYPE:data".
+  std::vector<std::string> arguments = {"zbarimg", "--nodbus", "-q"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(image_path);
+  const CommandResult result = run_command(arguments);
+  std::vector<DecodedSymbol> symbols;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos) symbols.push_back({line.substr(0, colon), line.substr(colon + 1)});
+  }
+  return symbols;
+}
+
+std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
+                                               const std::vector<std::string>& extra) {
+  const TempDir folder;
+  const std::string svg = folder.file("symbol.svg");
+  const std::string png = folder.file("symbol.png");
+  write_file(svg, svg_document);
+  const CommandResult converted =
+      run_command({"rsvg-convert", "-d", "300", "-p", "300", "-b", "white", "-f", "png", "-o", png, svg});
+  if (converted.exit_code != 0) throw std::runtime_error("rsvg-convert failed: " + converted.err);
+  return zbar_symbols(png, extra);
+}
+
 bool xml_well_formed(const std::string& document, std::string* error) {
   const CommandResult result = run_command({"xmllint", "--noout", "--nonet", "-"}, document);
   if (error) *error = result.err;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,26 @@ void write_file(const std::string& path, const std::string& content);
 // Data of every symbol zbarimg finds in `image_path`, one entry a symbol.
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
 std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
+
+// A symbol that zbarimg found: its symbology as zbar names it ("EAN-13",
+// "CODE-128", "I2/5", ...) and its data.
+struct DecodedSymbol {
+  std::string type;
+  std::string data;
+  friend bool operator==(const DecodedSymbol&, const DecodedSymbol&) = default;
+  // How test failures show it.
+  friend void PrintTo(const DecodedSymbol& symbol, std::ostream* out) {
+    *out << symbol.type << ":" << symbol.data;
+  }
+};
+
+// Every symbol zbarimg finds in `image_path`, with its symbology.
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path, const std::vector<std::string>& extra = {});
+
+// Renders an SVG document to PNG with rsvg-convert (300 dpi, white background)
+// and returns every symbol zbarimg finds in it. Throws when rsvg-convert fails.
+std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
+                                               const std::vector<std::string>& extra = {});
 
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
