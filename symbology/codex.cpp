@@ -70,10 +70,20 @@ ModulePattern Code39::build() {
   return {line};
 }
 
+namespace {
+
+// Code 39 and Code 128 share their writer-option defaults.
+RenderOutput render_with_codex_defaults(Barcode& symbol, const std::optional<WriterOptions>& writer_options,
+                                        const std::optional<std::string>& text) {
+  return render_over_defaults(symbol, {{"module_width", MIN_SIZE}, {"quiet_zone", MIN_QUIET_ZONE}},
+                              writer_options, text);
+}
+
+}  // namespace
+
 RenderOutput Code39::render(const std::optional<WriterOptions>& writer_options,
                             const std::optional<std::string>& text) {
-  return render_over_defaults(*this, {{"module_width", MIN_SIZE}, {"quiet_zone", MIN_QUIET_ZONE}},
-                              writer_options, text);
+  return render_with_codex_defaults(*this, writer_options, text);
 }
 
 namespace {
@@ -202,7 +212,9 @@ std::vector<int> Code128::_maybe_switch_charset(const std::u32string& code_point
   if (look_next(code_points, pos)) return _new_charset('C');
   const code128::CodeSet& current = code_set(_charset);
   const code128::CodeSet& other = _charset == 'A' ? code128::B : code128::A;
-  if (!current.contains(character) && other.contains(character)) return _new_charset(_charset == 'A' ? 'B' : 'A');
+  if (!current.contains(character) && other.contains(character)) {
+    return _new_charset(_charset == 'A' ? 'B' : 'A');
+  }
   return {};
 }
 
@@ -272,8 +284,7 @@ ModulePattern Code128::build() {
 
 RenderOutput Code128::render(const std::optional<WriterOptions>& writer_options,
                              const std::optional<std::string>& text) {
-  return render_over_defaults(*this, {{"module_width", MIN_SIZE}, {"quiet_zone", MIN_QUIET_ZONE}},
-                              writer_options, text);
+  return render_with_codex_defaults(*this, writer_options, text);
 }
 
 Gs1_128::Gs1_128(std::string code_, std::shared_ptr<BaseWriter> writer_)

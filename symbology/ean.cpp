@@ -71,7 +71,8 @@ int EuropeanArticleNumber13::calculate_checksum() const {
 ModulePattern EuropeanArticleNumber13::build() {
   const std::string_view sets = ean::LEFT_PATTERN[numeric::digit_at(ean, 0, kLabel)];
   std::string line(ean::EDGE);
-  for (std::size_t k = 0; k < sets.size(); ++k) line += ean::CODES[sets[k]][numeric::digit_at(ean, k + 1, kLabel)];
+  for (std::size_t k = 0; k < sets.size(); ++k)
+    line += ean::CODES[sets[k]][numeric::digit_at(ean, k + 1, kLabel)];
   line += ean::MIDDLE;
   for (std::size_t i = 7; i < ean.size(); ++i) line += ean::CODES.C[numeric::digit_at(ean, i, kLabel)];
   line += ean::EDGE;
@@ -115,9 +116,9 @@ RenderOutput EuropeanArticleNumber14::render(const std::optional<WriterOptions>&
       module_width = given->as_number("module_width");
     }
   }
-  return render_over_defaults(*this,
-                              {{"module_width", ean::size("SC2")}, {"quiet_zone", 10 * narrow * module_width}},
-                              writer_options, text);
+  return render_over_defaults(
+      *this, {{"module_width", ean::size("SC2")}, {"quiet_zone", 10 * narrow * module_width}}, writer_options,
+      text);
 }
 
 }  // namespace zebrant

@@ -80,9 +80,8 @@ class JapanArticleNumber : public EuropeanArticleNumber13 {
  public:
   static constexpr std::string_view name = "JAN";
   // 450 to 459 and 490 to 499.
-  static constexpr std::array<int, 20> valid_country_codes = {450, 451, 452, 453, 454, 455, 456,
-                                                              457, 458, 459, 490, 491, 492, 493,
-                                                              494, 495, 496, 497, 498, 499};
+  static constexpr std::array<int, 20> valid_country_codes = {
+      450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 490, 491, 492, 493, 494, 495, 496, 497, 498, 499};
 
   // The prefix is tested first: WrongCountryCodeError outside the list, and
   // std::invalid_argument when the first three characters are not a number.

@@ -32,7 +32,8 @@ const std::string& with_book_prefix(const std::string& isbn) {
 // The number-conversion test of ISBN-10 and ISSN: their check character is
 // computed from the kept characters, which must all be digits.
 void require_digits(std::string_view kept, std::string_view label) {
-  if (!std::all_of(kept.begin(), kept.end(), [](char c) { return numeric::is_digit(static_cast<unsigned char>(c)); })) {
+  if (!std::all_of(kept.begin(), kept.end(),
+                   [](char c) { return numeric::is_digit(static_cast<unsigned char>(c)); })) {
     throw std::invalid_argument(std::string(label) + " can only contain numbers, but '" + std::string(kept) +
                                 "' holds something else.");
   }

@@ -32,7 +32,8 @@ std::string with_even_length(std::string code) {
 
 std::string itf::interleaved_2_of_5(std::string_view digits, int narrow, int wide) {
   if (!std::all_of(digits.begin(), digits.end(), is_digit)) not_numbers();
-  if (digits.size() % 2 != 0) throw std::invalid_argument("Interleaved 2 of 5 needs an even number of digits.");
+  if (digits.size() % 2 != 0)
+    throw std::invalid_argument("Interleaved 2 of 5 needs an even number of digits.");
   check_widths(narrow, wide);
 
   std::string elements(START);
@@ -65,7 +66,8 @@ ModulePattern ITF::build() { return {itf::interleaved_2_of_5(code, narrow, wide)
 
 RenderOutput ITF::render(const std::optional<WriterOptions>& writer_options,
                          const std::optional<std::string>& text) {
-  return render_over_defaults(*this, {{"module_width", itf::MIN_SIZE / narrow}, {"quiet_zone", itf::MIN_QUIET_ZONE}},
+  return render_over_defaults(*this,
+                              {{"module_width", itf::MIN_SIZE / narrow}, {"quiet_zone", itf::MIN_QUIET_ZONE}},
                               writer_options, text);
 }
 

@@ -52,6 +52,7 @@ class OptionReader {
 // The exported class names, as the debug form of a symbol shows them.
 template <class Symbol>
 constexpr std::string_view kClassName = "";
+// clang-format off
 template <> constexpr std::string_view kClassName<Code39> = "Code39";
 template <> constexpr std::string_view kClassName<PZN> = "PZN7";
 template <> constexpr std::string_view kClassName<Code128> = "Code128";
@@ -65,6 +66,7 @@ template <> constexpr std::string_view kClassName<ISBN10> = "InternationalStanda
 template <> constexpr std::string_view kClassName<ISSN> = "InternationalStandardSerialNumber";
 template <> constexpr std::string_view kClassName<UPCA> = "UniversalProductCodeA";
 template <> constexpr std::string_view kClassName<ITF> = "ITF";
+// clang-format on
 
 std::unique_ptr<Barcode> construct_code39(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                           const ConstructorOptions& options) {
@@ -84,7 +86,8 @@ std::unique_ptr<Barcode> construct_plain(const std::string& code, std::shared_pt
 
 // EAN-13 and EAN-14 read `no_checksum` from the open map and ignore other names.
 template <class Symbol>
-std::unique_ptr<Barcode> construct_with_open_options(const std::string& code, std::shared_ptr<BaseWriter> writer,
+std::unique_ptr<Barcode> construct_with_open_options(const std::string& code,
+                                                     std::shared_ptr<BaseWriter> writer,
                                                      const ConstructorOptions& options) {
   return std::make_unique<Symbol>(code, std::move(writer), options);
 }
@@ -131,6 +134,7 @@ struct Row {
 };
 
 // The registry table: lower-case name -> class.
+// clang-format off
 constexpr std::array kRegistry = {
     Row{"ean8", &kEAN8},
     Row{"ean13", &kEAN13},
@@ -151,6 +155,7 @@ constexpr std::array kRegistry = {
     Row{"itf", &kITF},
     Row{"gs1_128", &kGs1_128},
 };
+// clang-format on
 static_assert(kRegistry.size() == 18, "the registry names every symbology");
 
 std::string lower_case(std::string_view text) {

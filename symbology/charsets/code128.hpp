@@ -78,7 +78,8 @@ class CodeSet {
     for (const auto& [entry, value] : entries) add(entry, value);
   }
   constexpr explicit CodeSet(const Sequence& sequence) {
-    for (std::size_t value = 0; value < sequence.size(); ++value) add(sequence[value], static_cast<int>(value));
+    for (std::size_t value = 0; value < sequence.size(); ++value)
+      add(sequence[value], static_cast<int>(value));
   }
 
   // The value of a character, or -1 when the set does not hold it.
@@ -108,7 +109,7 @@ class CodeSet {
   }
 
   std::array<int, 128> characters_ = none_128();
-  std::array<int, 4> functions_ = {-1, -1, -1, -1};       // FNC1 to FNC4
+  std::array<int, 4> functions_ = {-1, -1, -1, -1};     // FNC1 to FNC4
   std::array<int, 5> controls_ = {-1, -1, -1, -1, -1};  // indexed by Control
 };
 

@@ -119,7 +119,8 @@ std::vector<std::string> zbar_decode(const std::string& image_path, const std::v
   return symbols;
 }
 
-std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path, const std::vector<std::string>& extra) {
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
+                                        const std::vector<std::string>& extra) {
   // Without --raw every symbol is printed as "TYPE:data".
   std::vector<std::string> arguments = {"zbarimg", "--nodbus", "-q"};
   arguments.insert(arguments.end(), extra.begin(), extra.end());

@@ -63,7 +63,8 @@ struct DecodedSymbol {
 };
 
 // Every symbol zbarimg finds in `image_path`, with its symbology.
-std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path, const std::vector<std::string>& extra = {});
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
+                                        const std::vector<std::string>& extra = {});
 
 // Renders an SVG document to PNG with rsvg-convert (300 dpi, white background)
 // and returns every symbol zbarimg finds in it. Throws when rsvg-convert fails.

@@ -1,16 +1,20 @@
 // Code 128 and GS1-128: code-set choice, value lists and check values worked by
 // hand, the code-set state that a later build starts from, and refusals.
+#include "symbology/charsets/code128.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "symbology/charsets/code128.hpp"
+#include "support/expect_error.hpp"
 #include "symbology/codex.hpp"
 #include "symbology/errors.hpp"
 
 namespace zebrant {
 namespace {
+
+using testing::expect_error;
 
 // The function characters as UTF-8 text.
 const std::string FNC1 = "\u00F1";
@@ -62,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // FNC4 is 100 in set B: a data value, not folded into the start code
                       Worked{FNC4 + "A", {104, 100, 33}, 64},
                       // a control character first: START A directly
-                      Worked{"\x01" "A", {103, 65, 33}, (103 + 65 + 2 * 33) % 103},
+                      Worked{"\x01"
+                             "A",
+                             {103, 65, 33},
+                             (103 + 65 + 2 * 33) % 103},
                       // the digit pair 99 right after START C stays
                       Worked{"9912", {105, 99, 12}, (105 + 99 + 2 * 12) % 103}));
 
@@ -133,38 +140,16 @@ TEST(Code128, LookAheadNeedsFourDigitsInARowWithinTenCharacters) {
 }
 
 TEST(Code128Errors, CharactersOutsideTheSetsAreListedInOrderWithRepeats) {
-  struct Case {
-    std::string code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"A\u00E9B\u00E9", "The following characters are not valid for Code 128: \u00E9, \u00E9"},
-      {"\u00F5x\u20AC", "The following characters are not valid for Code 128: \u00F5, \u20AC"},
-  };
-  for (const Case& c : cases) {
-    try {
-      Code128 symbol(c.code);
-      ADD_FAILURE() << "accepted " << c.code;
-    } catch (const IllegalCharacterError& error) {
-      EXPECT_EQ(error.msg, c.message);
-      EXPECT_STREQ(error.what(), c.message.c_str());
-    }
-  }
-  try {
-    Gs1_128 symbol("01\u00FF");
-    ADD_FAILURE() << "accepted";
-  } catch (const IllegalCharacterError& error) {
-    EXPECT_EQ(error.msg, "The following characters are not valid for GS1-128: \u00FF");
-  }
+  expect_error<IllegalCharacterError>([] { Code128("A\u00E9B\u00E9"); },
+                                      "The following characters are not valid for Code 128: \u00E9, \u00E9");
+  expect_error<IllegalCharacterError>([] { Code128("\u00F5x\u20AC"); },
+                                      "The following characters are not valid for Code 128: \u00F5, \u20AC");
+  expect_error<IllegalCharacterError>([] { Gs1_128("01\u00FF"); },
+                                      "The following characters are not valid for GS1-128: \u00FF");
 }
 
 TEST(Code128Errors, AnEmptyCodeIsRefused) {
-  try {
-    Code128 symbol("");
-    ADD_FAILURE() << "accepted an empty code";
-  } catch (const BarcodeError& error) {
-    EXPECT_EQ(error.msg, "Code 128 can not encode an empty code.");
-  }
+  expect_error<BarcodeError>([] { Code128(""); }, "Code 128 can not encode an empty code.");
   // GS1-128 always holds its FNC1
   EXPECT_EQ(Gs1_128("").encoded(), (std::vector<int>{104, 102}));
 }

@@ -1,5 +1,7 @@
 // The EAN family: check digits worked by hand, module patterns, the order of
 // the tests that refuse a code, `no_checksum`, and render defaults.
+#include "symbology/charsets/ean.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "symbology/charsets/ean.hpp"
+#include "support/expect_error.hpp"
 #include "symbology/ean.hpp"
 #include "symbology/errors.hpp"
 #include "symbology/upc.hpp"
 
 namespace zebrant {
 namespace {
+
+using testing::expect_error;
 
 TEST(EanCheckDigit, WorkedValues) {
   struct Case {
@@ -47,9 +51,9 @@ TEST(EanCheckDigit, AFinishedSymbolGivesItsCheckDigitAgain) {
 
 TEST(EanPattern, Ean13IsGuardsAndSetsChosenByTheFirstDigit) {
   // 4006381333931: first digit 4 -> sets ABAABB for 0 0 6 3 8 1, then C for 3 3 3 9 3 1
-  const std::string expected = std::string("101") + "0001101" + "0100111" + "0101111" + "0111101" + "0001001" +
-                               "0110011" + "01010" + "1000010" + "1000010" + "1000010" + "1110100" +
-                               "1000010" + "1100110" + "101";
+  const std::string expected = std::string("101") + "0001101" + "0100111" + "0101111" + "0111101" +
+                               "0001001" + "0110011" + "01010" + "1000010" + "1000010" + "1000010" +
+                               "1110100" + "1000010" + "1100110" + "101";
   EXPECT_EQ(EAN13("400638133393").build(), ModulePattern{expected});
 }
 
@@ -77,30 +81,20 @@ TEST(EanPattern, AsciiPictureUsesBarsAndBlanks) {
   EXPECT_EQ(picture.size(), 95u);
   EXPECT_EQ(picture.substr(0, 4), "| | ");
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 0);
-  EXPECT_EQ(std::count(picture.begin(), picture.end(), '|') + std::count(picture.begin(), picture.end(), ' '), 95);
-}
-
-template <class Error>
-void expect_refused(const std::function<void()>& construct, const std::string& message) {
-  try {
-    construct();
-    ADD_FAILURE() << "accepted; expected: " << message;
-  } catch (const Error& error) {
-    EXPECT_EQ(error.msg, message);
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "wrong error type: " << error.what();
-  }
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), '|') + std::count(picture.begin(), picture.end(), ' '),
+            95);
 }
 
 TEST(EanErrors, DigitsAreTestedBeforeTheLength) {
-  expect_refused<IllegalCharacterError>([] { EAN13(""); }, "EAN code can only contain numbers.");
-  expect_refused<IllegalCharacterError>([] { EAN13("12345a"); }, "EAN code can only contain numbers.");
-  expect_refused<IllegalCharacterError>([] { EAN13("12345 789012"); }, "EAN code can only contain numbers.");
-  expect_refused<NumberOfDigitsError>([] { EAN13("12345678901"); }, "EAN must have 12 digits, not 11.");
-  expect_refused<NumberOfDigitsError>([] { EAN8("12345"); }, "EAN must have 7 digits, not 5.");
-  expect_refused<NumberOfDigitsError>([] { EAN14("123456789012"); }, "EAN must have 13 digits, not 12.");
+  expect_error<IllegalCharacterError>([] { EAN13(""); }, "EAN code can only contain numbers.");
+  expect_error<IllegalCharacterError>([] { EAN13("12345a"); }, "EAN code can only contain numbers.");
+  expect_error<IllegalCharacterError>([] { EAN13("12345 789012"); }, "EAN code can only contain numbers.");
+  expect_error<NumberOfDigitsError>([] { EAN13("12345678901"); }, "EAN must have 12 digits, not 11.");
+  expect_error<NumberOfDigitsError>([] { EAN8("12345"); }, "EAN must have 7 digits, not 5.");
+  expect_error<NumberOfDigitsError>([] { EAN14("123456789012"); }, "EAN must have 13 digits, not 12.");
   // a character beyond the ASCII range counts once
-  expect_refused<IllegalCharacterError>([] { EAN13("12345678901\u00E9"); }, "EAN code can only contain numbers.");
+  expect_error<IllegalCharacterError>([] { EAN13("12345678901\u00E9"); },
+                                      "EAN code can only contain numbers.");
 }
 
 TEST(JanErrors, ThePrefixIsTestedFirst) {
@@ -108,18 +102,18 @@ TEST(JanErrors, ThePrefixIsTestedFirst) {
     EXPECT_NO_THROW(JAN(std::string(good) + "123456789")) << good;
   }
   for (const char* bad : {"449", "460", "489", "500"}) {
-    expect_refused<WrongCountryCodeError>([&] { JAN(std::string(bad) + "123456789"); },
-                                          "Country code isn't between 450-460 or 490-500.");
+    expect_error<WrongCountryCodeError>([&] { JAN(std::string(bad) + "123456789"); },
+                                        "Country code isn't between 450-460 or 490-500.");
   }
   // two digits fail on their prefix, not on their length
-  expect_refused<WrongCountryCodeError>([] { JAN("45"); }, "Country code isn't between 450-460 or 490-500.");
+  expect_error<WrongCountryCodeError>([] { JAN("45"); }, "Country code isn't between 450-460 or 490-500.");
   // the prefix must be a number; this is an argument error, outside the family
   for (const char* not_a_number : {"", "4a0123456789", "+45123456789", " 45123456789"}) {
     EXPECT_THROW(JAN{not_a_number}, std::invalid_argument) << '"' << not_a_number << '"';
   }
   // after the prefix the EAN-13 tests follow
-  expect_refused<IllegalCharacterError>([] { JAN("450x"); }, "EAN code can only contain numbers.");
-  expect_refused<NumberOfDigitsError>([] { JAN("4501"); }, "EAN must have 12 digits, not 4.");
+  expect_error<IllegalCharacterError>([] { JAN("450x"); }, "EAN code can only contain numbers.");
+  expect_error<NumberOfDigitsError>([] { JAN("4501"); }, "EAN must have 12 digits, not 4.");
 }
 
 TEST(EanNoChecksum, TheGivenCheckDigitIsKeptUncompared) {
@@ -132,12 +126,12 @@ TEST(EanNoChecksum, TheGivenCheckDigitIsKeptUncompared) {
 
 TEST(EanNoChecksum, TheCodeMustBringADigitCheckCharacter) {
   const ConstructorOptions no_checksum{{"no_checksum", true}};
-  expect_refused<NumberOfDigitsError>([&] { EAN13("123456789012", nullptr, no_checksum); },
-                                      "EAN must have 13 digits, not 12.");
-  expect_refused<IllegalCharacterError>([&] { EAN13("123456789012X", nullptr, no_checksum); },
-                                        "EAN code can only contain numbers.");
-  expect_refused<NumberOfDigitsError>([&] { EAN14("1234567890123", nullptr, no_checksum); },
-                                      "EAN must have 14 digits, not 13.");
+  expect_error<NumberOfDigitsError>([&] { EAN13("123456789012", nullptr, no_checksum); },
+                                    "EAN must have 13 digits, not 12.");
+  expect_error<IllegalCharacterError>([&] { EAN13("123456789012X", nullptr, no_checksum); },
+                                      "EAN code can only contain numbers.");
+  expect_error<NumberOfDigitsError>([&] { EAN14("1234567890123", nullptr, no_checksum); },
+                                    "EAN must have 14 digits, not 13.");
 }
 
 TEST(EanOptions, OtherNamesAreIgnoredButNoChecksumMustBeABoolean) {

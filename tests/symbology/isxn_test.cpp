@@ -1,29 +1,21 @@
 // Book and serial numbers: hyphen removal, prefix tests, their own check
 // characters worked by hand, the EAN-13 codes they compose, and the order of
 // the tests that refuse a number.
+#include "symbology/isxn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "support/expect_error.hpp"
 #include "symbology/errors.hpp"
-#include "symbology/isxn.hpp"
 
 namespace zebrant {
 namespace {
 
-template <class Error>
-void expect_refused(const std::function<void()>& construct, const std::string& message) {
-  try {
-    construct();
-    ADD_FAILURE() << "accepted; expected: " << message;
-  } catch (const Error& error) {
-    EXPECT_EQ(error.msg, message);
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "wrong error type: " << error.what();
-  }
-}
+using testing::expect_error;
 
 TEST(Isbn13, HyphensGoAndTheCheckDigitIsComputedAgain) {
   ISBN13 symbol("978-3-16-148410-0");
@@ -36,9 +28,9 @@ TEST(Isbn13, HyphensGoAndTheCheckDigitIsComputedAgain) {
 }
 
 TEST(Isbn13, PrefixTestsComeBeforeTheEanTests) {
-  expect_refused<WrongCountryCodeError>([] { ISBN13("9771234567890"); }, "ISBN must start with 978 or 979.");
-  expect_refused<WrongCountryCodeError>([] { ISBN13("97a1234567890"); }, "ISBN must start with 978 or 979.");
-  expect_refused<WrongCountryCodeError>([] { ISBN13(""); }, "ISBN must start with 978 or 979.");
+  expect_error<WrongCountryCodeError>([] { ISBN13("9771234567890"); }, "ISBN must start with 978 or 979.");
+  expect_error<WrongCountryCodeError>([] { ISBN13("97a1234567890"); }, "ISBN must start with 978 or 979.");
+  expect_error<WrongCountryCodeError>([] { ISBN13(""); }, "ISBN must start with 978 or 979.");
   // a plain BarcodeError, none of the specific types
   try {
     ISBN13("9791234567890");
@@ -49,10 +41,10 @@ TEST(Isbn13, PrefixTestsComeBeforeTheEanTests) {
     EXPECT_EQ(dynamic_cast<const IllegalCharacterError*>(&error), nullptr);
     EXPECT_EQ(dynamic_cast<const NumberOfDigitsError*>(&error), nullptr);
   }
-  expect_refused<IllegalCharacterError>([] { ISBN13("978a234567890"); }, "EAN code can only contain numbers.");
+  expect_error<IllegalCharacterError>([] { ISBN13("978a234567890"); }, "EAN code can only contain numbers.");
   // blanks are not removed
-  expect_refused<IllegalCharacterError>([] { ISBN13("978 3161484100"); }, "EAN code can only contain numbers.");
-  expect_refused<NumberOfDigitsError>([] { ISBN13("978-3-16"); }, "EAN must have 12 digits, not 6.");
+  expect_error<IllegalCharacterError>([] { ISBN13("978 3161484100"); }, "EAN code can only contain numbers.");
+  expect_error<NumberOfDigitsError>([] { ISBN13("978-3-16"); }, "EAN must have 12 digits, not 6.");
 }
 
 TEST(Isbn10, CheckCharacterAndComposedEanCode) {
@@ -72,7 +64,7 @@ TEST(Isbn10, CheckCharacterAndComposedEanCode) {
 }
 
 TEST(Isbn10, Refusals) {
-  expect_refused<NumberOfDigitsError>([] { ISBN10("12345678"); }, "EAN must have 12 digits, not 11.");
+  expect_error<NumberOfDigitsError>([] { ISBN10("12345678"); }, "EAN must have 12 digits, not 11.");
   // the check character cannot be computed from a non-digit: an argument error, first of all
   EXPECT_THROW(ISBN10("12345678a"), std::invalid_argument);
   EXPECT_THROW(ISBN10("1234 5678"), std::invalid_argument);
@@ -108,9 +100,9 @@ TEST(Issn, Refusals) {
   EXPECT_THROW(ISSN("123a"), std::invalid_argument);
   EXPECT_THROW(ISSN("0317 847"), std::invalid_argument);
   // fewer than seven digits would move the check character into the EAN data
-  expect_refused<NumberOfDigitsError>([] { ISSN("123456"); }, "ISSN must have 7 digits, not 6.");
-  expect_refused<NumberOfDigitsError>([] { ISSN("12-34"); }, "ISSN must have 7 digits, not 4.");
-  expect_refused<NumberOfDigitsError>([] { ISSN(""); }, "ISSN must have 7 digits, not 0.");
+  expect_error<NumberOfDigitsError>([] { ISSN("123456"); }, "ISSN must have 7 digits, not 6.");
+  expect_error<NumberOfDigitsError>([] { ISSN("12-34"); }, "ISSN must have 7 digits, not 4.");
+  expect_error<NumberOfDigitsError>([] { ISSN(""); }, "ISSN must have 7 digits, not 0.");
 }
 
 TEST(Isxn, PictureIsTheEanOne) {

@@ -1,20 +1,24 @@
 // ITF: elements and module counts worked by hand, the leading zero, widths,
 // render defaults and refusals.
+#include "symbology/itf.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "support/expect_error.hpp"
 #include "symbology/errors.hpp"
-#include "symbology/itf.hpp"
 
 namespace zebrant {
 namespace {
 
+using testing::expect_error;
+
 TEST(Itf, PairOneTwoGivesTheWorkedElements) {
   // NnNn, WnNwNnNnWw, WnN with narrow 2 and wide 5
-  const std::string expected = std::string("11001100") + "11111" + "00" + "11" + "00000" + "11" + "00" + "11" +
-                               "00" + "11111" + "00000" + "11111" + "00" + "11";
+  const std::string expected = std::string("11001100") + "11111" + "00" + "11" + "00000" + "11" + "00" +
+                               "11" + "00" + "11111" + "00000" + "11111" + "00" + "11";
   EXPECT_EQ(ITF("12").build(), ModulePattern{expected});
   EXPECT_EQ(expected.size(), 49u);
 }
@@ -42,12 +46,7 @@ TEST(Itf, AnOddNumberOfDigitsGetsALeadingZero) {
 
 TEST(Itf, OnlyDigitsAreAccepted) {
   for (const char* code : {"", "12a4", "-12", "12 34", "+1", "1\u00B2"}) {
-    try {
-      ITF symbol(code);
-      ADD_FAILURE() << "accepted '" << code << "'";
-    } catch (const IllegalCharacterError& error) {
-      EXPECT_EQ(error.msg, "ITF code can only contain numbers.");
-    }
+    expect_error<IllegalCharacterError>([&] { ITF{code}; }, "ITF code can only contain numbers.");
   }
 }
 

@@ -1,12 +1,12 @@
 // The registry: every name resolves to its class, named constructor options
 // reach the classes that take them and are refused by the others.
+#include "symbology/registry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "symbology/registry.hpp"
 
 namespace zebrant {
 namespace {
@@ -47,9 +47,9 @@ TEST(Registry, EveryNameResolvesToItsClass) {
 }
 
 TEST(Registry, ProvidedBarcodesInCharacterOrder) {
-  const std::vector<std::string> expected = {"code128", "code39", "ean",    "ean13",  "ean14", "ean8",
-                                             "gs1",     "gs1_128", "gtin",  "isbn",   "isbn10", "isbn13",
-                                             "issn",    "itf",    "jan",    "pzn",    "upc",   "upca"};
+  const std::vector<std::string> expected = {"code128", "code39",  "ean",  "ean13", "ean14",  "ean8",
+                                             "gs1",     "gs1_128", "gtin", "isbn",  "isbn10", "isbn13",
+                                             "issn",    "itf",     "jan",  "pzn",   "upc",    "upca"};
   EXPECT_EQ(PROVIDED_BARCODES, expected);
 }
 
@@ -70,7 +70,8 @@ TEST(Registry, NamedOptionsReachTheirClasses) {
   EXPECT_EQ(get("itf", "12", nullptr, {{"narrow", 1}, {"wide", 3}})->build()[0].size(), 27u);
   EXPECT_EQ(get("ean13", "1234567890125", nullptr, {{"no_checksum", true}, {"other", 1}})->get_fullcode(),
             "1234567890125");
-  EXPECT_EQ(get("gtin", "12345678901239", nullptr, {{"no_checksum", true}})->get_fullcode(), "12345678901239");
+  EXPECT_EQ(get("gtin", "12345678901239", nullptr, {{"no_checksum", true}})->get_fullcode(),
+            "12345678901239");
 }
 
 TEST(Registry, OptionsAClassDoesNotTakeAreArgumentErrors) {

@@ -1,13 +1,17 @@
 // UPC-A: check digit worked by hand, the pattern, make_ean, refusals in order.
+#include "symbology/upc.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/expect_error.hpp"
 #include "symbology/errors.hpp"
-#include "symbology/upc.hpp"
 
 namespace zebrant {
 namespace {
+
+using testing::expect_error;
 
 TEST(UpcA, CheckDigitAndFullCode) {
   struct Case {
@@ -35,9 +39,9 @@ TEST(UpcA, CheckDigitAndFullCode) {
 
 TEST(UpcA, PatternIsTheSameWithAndWithoutMakeEan) {
   // 036000291452: L patterns of 0 3 6 0 0 0, R patterns of 2 9 1 4 5 2
-  const std::string expected = std::string("101") + "0001101" + "0111101" + "0101111" + "0001101" + "0001101" +
-                               "0001101" + "01010" + "1101100" + "1110100" + "1100110" + "1011100" +
-                               "1001110" + "1101100" + "101";
+  const std::string expected = std::string("101") + "0001101" + "0111101" + "0101111" + "0001101" +
+                               "0001101" + "0001101" + "01010" + "1101100" + "1110100" + "1100110" +
+                               "1011100" + "1001110" + "1101100" + "101";
   EXPECT_EQ(UPCA("03600029145").build(), ModulePattern{expected});
   EXPECT_EQ(UPCA("03600029145", nullptr, true).build(), ModulePattern{expected});
 }
@@ -50,23 +54,10 @@ TEST(UpcA, AsciiPictureUsesBarsAndUnderscores) {
 }
 
 TEST(UpcA, DigitsAreTestedBeforeTheLength) {
-  struct Case {
-    std::string input;
-    std::string message;
-  };
-  for (const Case& c : {Case{"", "UPC code can only contain numbers."},
-                        Case{"1234567890a", "UPC code can only contain numbers."},
-                        Case{"123", "UPC must have 11 digits, not 3."},
-                        Case{"1234567890", "UPC must have 11 digits, not 10."}}) {
-    try {
-      UPCA symbol(c.input);
-      ADD_FAILURE() << "accepted " << c.input;
-    } catch (const IllegalCharacterError& error) {
-      EXPECT_EQ(error.msg, c.message);
-    } catch (const NumberOfDigitsError& error) {
-      EXPECT_EQ(error.msg, c.message);
-    }
-  }
+  expect_error<IllegalCharacterError>([] { UPCA(""); }, "UPC code can only contain numbers.");
+  expect_error<IllegalCharacterError>([] { UPCA("123a"); }, "UPC code can only contain numbers.");
+  expect_error<NumberOfDigitsError>([] { UPCA("123"); }, "UPC must have 11 digits, not 3.");
+  expect_error<NumberOfDigitsError>([] { UPCA("1234567890"); }, "UPC must have 11 digits, not 10.");
 }
 
 TEST(UpcA, RenderDefaultsToModuleWidth033AndTheCallerWins) {
