@@ -170,6 +170,12 @@ int value_in(const code128::CodeSet& set, char32_t character) {
   return value;
 }
 
+// A symbol without data scans as nothing useful, so an empty code is refused.
+std::string refuse_empty(std::string code, std::string_view name) {
+  if (code.empty()) throw BarcodeError(std::string(name) + " can not encode an empty code.");
+  return code;
+}
+
 // Whether at least four digits in a row start at `pos` (looking at ten characters).
 bool look_next(const std::u32string& code_points, std::size_t pos) {
   const std::size_t end = std::min(code_points.size(), pos + 10);
@@ -181,12 +187,11 @@ bool look_next(const std::u32string& code_points, std::size_t pos) {
 }  // namespace
 
 Code128::Code128(std::string code_, std::shared_ptr<BaseWriter> writer_)
-    : Code128(std::move(code_), std::move(writer_), name) {}
+    : Code128(refuse_empty(std::move(code_), name), std::move(writer_), name) {}
 
 Code128::Code128(std::string code_, std::shared_ptr<BaseWriter> writer_, std::string_view checked_name)
     : code(std::move(code_)) {
   check_code(code, checked_name, std::u32string_view(code128::ALL.data(), code128::ALL.size()));
-  if (code.empty()) throw BarcodeError("Code 128 can not encode an empty code.");
   set_writer(std::move(writer_));
 }
 
@@ -288,6 +293,6 @@ RenderOutput Code128::render(const std::optional<WriterOptions>& writer_options,
 }
 
 Gs1_128::Gs1_128(std::string code_, std::shared_ptr<BaseWriter> writer_)
-    : Code128(std::string(FNC1_CHAR) + code_, std::move(writer_), name) {}
+    : Code128(std::string(FNC1_CHAR) + refuse_empty(std::move(code_), name), std::move(writer_), name) {}
 
 }  // namespace zebrant

@@ -150,8 +150,8 @@ TEST(Code128Errors, CharactersOutsideTheSetsAreListedInOrderWithRepeats) {
 
 TEST(Code128Errors, AnEmptyCodeIsRefused) {
   expect_error<BarcodeError>([] { Code128(""); }, "Code 128 can not encode an empty code.");
-  // GS1-128 always holds its FNC1
-  EXPECT_EQ(Gs1_128("").encoded(), (std::vector<int>{104, 102}));
+  // the FNC1 alone is no data either
+  expect_error<BarcodeError>([] { Gs1_128(""); }, "GS1-128 can not encode an empty code.");
 }
 
 TEST(Code128Render, DefaultsAreTheCodexOnesAndTheCallerWins) {

@@ -104,7 +104,7 @@ TEST(Registry, AnEmptyCodeReachesTheConstructor) {
   EXPECT_THROW(get("itf", ""), IllegalCharacterError);
   EXPECT_THROW(get("code128", ""), BarcodeError);
   EXPECT_THROW(get("ean13", ""), IllegalCharacterError);
-  EXPECT_EQ(get("gs1_128", "")->get_fullcode(), "");
+  EXPECT_THROW(get("gs1_128", ""), BarcodeError);
 }
 
 }  // namespace
