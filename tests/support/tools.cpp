@@ -135,15 +135,20 @@ std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
   return symbols;
 }
 
+void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi) {
+  const std::string resolution = std::to_string(dpi);
+  const CommandResult result = run_command(
+      {"rsvg-convert", "-d", resolution, "-p", resolution, "-b", "white", "-o", png_path, svg_path});
+  if (result.exit_code != 0) throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
+}
+
 std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
                                                const std::vector<std::string>& extra) {
   const TempDir folder;
   const std::string svg = folder.file("symbol.svg");
   const std::string png = folder.file("symbol.png");
   write_file(svg, svg_document);
-  const CommandResult converted =
-      run_command({"rsvg-convert", "-d", "300", "-p", "300", "-b", "white", "-f", "png", "-o", png, svg});
-  if (converted.exit_code != 0) throw std::runtime_error("rsvg-convert failed: " + converted.err);
+  svg_to_png(svg, png);
   return zbar_symbols(png, extra);
 }
 
