@@ -23,8 +23,10 @@ const std::string& with_book_prefix(const std::string& isbn) {
   const std::string_view code = isbn;
   const std::string_view prefix = code.substr(0, 3);
   if (prefix != "978" && prefix != "979") throw WrongCountryCodeError("ISBN must start with 978 or 979.");
-  if (prefix == "979" && code.substr(3, 2) != "10" && code.substr(3, 2) != "11") {
-    throw BarcodeError("ISBN must start with 97910 or 97911.");
+  // 979 is open to the groups 979-10, 979-11 and, since 2020, 979-8.
+  const std::string_view group = code.substr(3, 2);
+  if (prefix == "979" && group != "10" && group != "11" && group.substr(0, 1) != "8") {
+    throw BarcodeError("ISBN must start with 9798, 97910 or 97911.");
   }
   return isbn;
 }

@@ -24,6 +24,8 @@ TEST(Isbn13, HyphensGoAndTheCheckDigitIsComputedAgain) {
   EXPECT_EQ(symbol.isbn13, "9783161484100");
   EXPECT_EQ(ISBN13("978-3-16-148410-9").get_fullcode(), "9783161484100");
   EXPECT_EQ(ISBN13("979-10-90636-07-1").get_fullcode(), "9791090636071");
+  // the registration group 979-8 (United States, since 2020)
+  EXPECT_EQ(ISBN13("979-8-6853-2107-0").get_fullcode(), "9798685321077");
   EXPECT_EQ(symbol.build()[0].size(), 95u);
 }
 
@@ -31,15 +33,18 @@ TEST(Isbn13, PrefixTestsComeBeforeTheEanTests) {
   expect_error<WrongCountryCodeError>([] { ISBN13("9771234567890"); }, "ISBN must start with 978 or 979.");
   expect_error<WrongCountryCodeError>([] { ISBN13("97a1234567890"); }, "ISBN must start with 978 or 979.");
   expect_error<WrongCountryCodeError>([] { ISBN13(""); }, "ISBN must start with 978 or 979.");
-  // a plain BarcodeError, none of the specific types
-  try {
-    ISBN13("9791234567890");
-    ADD_FAILURE() << "accepted 97912";
-  } catch (const BarcodeError& error) {
-    EXPECT_EQ(error.msg, "ISBN must start with 97910 or 97911.");
-    EXPECT_EQ(dynamic_cast<const WrongCountryCodeError*>(&error), nullptr);
-    EXPECT_EQ(dynamic_cast<const IllegalCharacterError*>(&error), nullptr);
-    EXPECT_EQ(dynamic_cast<const NumberOfDigitsError*>(&error), nullptr);
+  // 979 then anything but 8, 10 or 11 (979-0 is the music number ISMN): a
+  // plain BarcodeError, none of the specific types
+  for (const char* code : {"9791234567890", "9790123456789", "979", "9791"}) {
+    try {
+      ISBN13{code};
+      ADD_FAILURE() << "accepted " << code;
+    } catch (const BarcodeError& error) {
+      EXPECT_EQ(error.msg, "ISBN must start with 9798, 97910 or 97911.");
+      EXPECT_EQ(dynamic_cast<const WrongCountryCodeError*>(&error), nullptr);
+      EXPECT_EQ(dynamic_cast<const IllegalCharacterError*>(&error), nullptr);
+      EXPECT_EQ(dynamic_cast<const NumberOfDigitsError*>(&error), nullptr);
+    }
   }
   expect_error<IllegalCharacterError>([] { ISBN13("978a234567890"); }, "EAN code can only contain numbers.");
   // blanks are not removed
