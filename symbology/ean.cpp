@@ -59,13 +59,13 @@ EuropeanArticleNumber13::EuropeanArticleNumber13(std::string ean_, std::shared_p
 
 EuropeanArticleNumber13::EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer_,
                                                  bool no_checksum, std::size_t width)
-    : ean(numeric::kept_digits(code, width, kLabel)), width_(width) {
+    : ean(numeric::kept_digits(code, width, kLabel)), _width(width) {
   ean += no_checksum ? given_check_digit(code, width) : static_cast<char>('0' + calculate_checksum());
   set_writer(std::move(writer_));
 }
 
 int EuropeanArticleNumber13::calculate_checksum() const {
-  return numeric::gs1_check_digit(std::string_view(ean).substr(0, width_));
+  return numeric::gs1_check_digit(std::string_view(ean).substr(0, _width));
 }
 
 ModulePattern EuropeanArticleNumber13::build() {

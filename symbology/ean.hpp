@@ -73,7 +73,7 @@ class EuropeanArticleNumber13 : public Barcode {
                           std::size_t width);
 
  private:
-  std::size_t width_;
+  std::size_t _width;
 };
 
 class JapanArticleNumber : public EuropeanArticleNumber13 {

@@ -60,6 +60,10 @@ TEST(Isbn10, CheckCharacterAndComposedEanCode) {
   EXPECT_EQ(symbol.isbn13, "978123456789");
   EXPECT_EQ(symbol._calculate_checksum(), 'X');
   EXPECT_EQ(symbol.repr(), "<InternationalStandardBookNumber10('9781234567897')>");
+  // the text under the bars is the EAN code, not the string form
+  symbol.render();
+  EXPECT_EQ(symbol.writer->text, "9781234567897");
+  EXPECT_DOUBLE_EQ(symbol.writer->module_width, 0.33);
 
   // an "X" that comes with the code falls away and comes back from the rule
   EXPECT_EQ(ISBN10("1-2345-6789-X").str(), "123456789X");
@@ -98,6 +102,8 @@ TEST(Issn, CheckCharacterAndComposedEanCode) {
   ISSN with_x("1234513");
   EXPECT_EQ(with_x.make_ean(), "977123451300X");
   EXPECT_EQ(with_x._calculate_checksum(), 'X');
+  with_x.render();
+  EXPECT_EQ(with_x.writer->text, "9771234513000");
 }
 
 TEST(Issn, Refusals) {
