@@ -168,11 +168,37 @@ std::vector<std::string> image_tiles(const std::string& image_path, int first_co
   return tiles;
 }
 
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
+                                        const std::vector<std::string>& extra) {
+  // Without --raw every symbol is printed as "TYPE:data".
+  std::vector<std::string> arguments = {"zbarimg", "--nodbus", "-q"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(image_path);
+  const CommandResult result = run_command(arguments);
+  std::vector<DecodedSymbol> symbols;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos) symbols.push_back({line.substr(0, colon), line.substr(colon + 1)});
+  }
+  return symbols;
+}
+
 void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi) {
   const std::string resolution = std::to_string(dpi);
   const CommandResult result = run_command(
       {"rsvg-convert", "-d", resolution, "-p", resolution, "-b", "white", "-o", png_path, svg_path});
   if (result.exit_code != 0) throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
+}
+
+std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
+                                               const std::vector<std::string>& extra) {
+  const TempDir folder;
+  const std::string svg = folder.file("symbol.svg");
+  const std::string png = folder.file("symbol.png");
+  write_file(svg, svg_document);
+  svg_to_png(svg, png);
+  return zbar_symbols(png, extra);
 }
 
 bool xml_well_formed(const std::string& document, std::string* error) {

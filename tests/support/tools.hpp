@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,27 @@ std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::st
 std::vector<std::string> image_tiles(const std::string& image_path, int first_column, int first_row,
                                      int tile_width, int tile_height, const std::string& out_folder,
                                      int scale_percent = 100);
+
+// A symbol that zbarimg found: its symbology as zbar names it ("EAN-13",
+// "CODE-128", "I2/5", ...) and its data.
+struct DecodedSymbol {
+  std::string type;
+  std::string data;
+  friend bool operator==(const DecodedSymbol&, const DecodedSymbol&) = default;
+  // How test failures show it.
+  friend void PrintTo(const DecodedSymbol& symbol, std::ostream* out) {
+    *out << symbol.type << ":" << symbol.data;
+  }
+};
+
+// Every symbol zbarimg finds in `image_path`, with its symbology.
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
+                                        const std::vector<std::string>& extra = {});
+
+// Renders an SVG document to PNG with rsvg-convert (300 dpi, white background)
+// and returns every symbol zbarimg finds in it. Throws when rsvg-convert fails.
+std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
+                                               const std::vector<std::string>& extra = {});
 
 // Renders an SVG file to PNG with rsvg-convert on a white background at `dpi`.
 // Throws std::runtime_error with rsvg-convert's complaint when it fails.
