@@ -16,7 +16,7 @@ class InternationalStandardBookNumber13 : public EuropeanArticleNumber13 {
   static constexpr std::string_view name = "ISBN-13";
 
   // Refuses a prefix other than 978 or 979 with WrongCountryCodeError, and 979
-  // not followed by 8, 10 or 11 with BarcodeError, before the EAN-13 tests.
+  // not followed by 10 or 11 with BarcodeError, before the EAN-13 tests.
   explicit InternationalStandardBookNumber13(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr);
   std::string_view class_name() const override { return "InternationalStandardBookNumber13"; }
 
