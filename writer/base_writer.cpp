@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "writer/imaging_status.hpp"
+
 namespace zebrant {
 
 double mm2px(double mm, double dpi) { return mm * dpi / 25.4; }
@@ -14,7 +16,9 @@ BaseWriter::BaseWriter(InitializeFn initialize, PaintModuleFn paint_module, Pain
     : initialize_(std::move(initialize)),
       paint_module_(std::move(paint_module)),
       paint_text_(std::move(paint_text)),
-      finish_(std::move(finish)) {}
+      finish_(std::move(finish)) {
+  note_imaging_status();  // the writer component's first use
+}
 
 std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
   const double width = 2 * quiet_zone + modules_per_line * module_width;
