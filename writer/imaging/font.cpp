@@ -53,6 +53,8 @@ std::string open_failure(const std::string& path, FT_Error error) {
   return describe(error);
 }
 
+constexpr int kMaxPixelSize = 4096;
+
 int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 }  // namespace
@@ -110,10 +112,11 @@ Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<
     face_->empty = true;
     return;
   }
-  // FreeType takes sizes in 26.6 fixed point and refuses ems beyond 0xFFFF pixels.
-  if (pixel_size > 0xFFFF) {
+  // Each glyph is rendered into a bitmap of about the em squared: beyond this
+  // size one letter alone would take tens of megabytes.
+  if (pixel_size > kMaxPixelSize) {
     throw FontError("A font size of " + std::to_string(static_cast<long long>(pixel_size)) +
-                    " pixels is too large.");
+                    " pixels is too large (at most " + std::to_string(kMaxPixelSize) + ").");
   }
   const auto size = static_cast<FT_F26Dot6>(std::lround(pixel_size * 64));
   if (const FT_Error error = FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72)) {
