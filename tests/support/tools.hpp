@@ -49,7 +49,16 @@ void write_file(const std::string& path, const std::string& content);
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
 std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
 
+// Renders an SVG file to PNG with rsvg-convert on a white background at `dpi`.
+// Throws std::runtime_error with rsvg-convert's complaint when it fails.
+void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi = 300);
+
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
+
+// What ImageMagick's identify reports for `image_path` under the format string
+// (default: format name, width and height, e.g. "PNG 397 280"); empty when it
+// cannot open the file.
+std::string identify(const std::string& image_path, const std::string& format = "%m %w %h");
 
 }  // namespace zebrant::testing
