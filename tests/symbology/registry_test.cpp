@@ -132,7 +132,7 @@ TEST(Generate, TheRasterWriterSavesItsFormatAndRendersImages) {
   const std::string file =
       generate("CODE39", "HERB000123", std::make_shared<ImageWriter>(), dir.file("label"), WriterOptions{{"format", "JPEG"}});
   EXPECT_EQ(file, dir.file("label.jpeg"));
-  EXPECT_EQ(testing::run_command({"identify", "-format", "%m", file}).out, "JPEG");
+  EXPECT_EQ(testing::identify(file, "%m"), "JPEG");
 
   const RenderOutput output = generate("code39", "HERB000123", std::make_shared<ImageWriter>(), render_only,
                                        WriterOptions{{"module_height", 10.0}});

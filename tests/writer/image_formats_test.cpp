@@ -111,8 +111,8 @@ TEST_P(EveryFormat, ALabelSavedInItOpensElsewhereAtTrueSizeAndScans) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string file = save_label(dir, format);
   ASSERT_EQ(file, dir.file("label." + extension));
-  const auto identified = run_command({"identify", "-units", "PixelsPerInch", "-format", "%m %w %h %x", file});
-  EXPECT_EQ(identified.out, std::string(GetParam().identified_as) + " 511 280 " + GetParam().resolution);
+  EXPECT_EQ(testing::identify(file), std::string(GetParam().identified_as) + " 511 280");
+  EXPECT_EQ(testing::identify_dpi(file), GetParam().resolution);
   ASSERT_EQ(run_command({"convert", file, dir.file("scan.png")}).exit_code, 0);
   EXPECT_EQ(testing::zbar_decode(dir.file("scan.png")), std::vector<std::string>{"HERB000123"});
 }

@@ -19,14 +19,12 @@ namespace zebrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::identify;
+using testing::identify_dpi;
 using testing::read_file;
 using testing::run_command;
 using testing::TempDir;
 using testing::zbar_decode;
-
-std::string identify(const std::string& path, const std::string& format) {
-  return run_command({"identify", "-units", "PixelsPerInch", "-format", format, path}).out;
-}
 
 TEST(ImageWriter, SaveAppendsAFullStopAndTheLowerCaseFormat) {
   TempDir dir;
@@ -35,7 +33,7 @@ TEST(ImageWriter, SaveAppendsAFullStopAndTheLowerCaseFormat) {
   EXPECT_EQ(symbol.save(dir.file("top+bottom")), dir.file("top+bottom.png"));
   writer->format = "Png";
   EXPECT_EQ(symbol.save(dir.file("tmp")), dir.file("tmp.png"));
-  EXPECT_EQ(identify(dir.file("tmp.png"), "%m %w %h"), "PNG 511 280");
+  EXPECT_EQ(identify(dir.file("tmp.png")), "PNG 511 280");
 }
 
 TEST(ImageWriter, SavedPngScansAndRecordsItsResolution) {
@@ -54,12 +52,13 @@ TEST(ImageWriter, SavedPngScansAndRecordsItsResolution) {
   for (const Case& c : cases) {
     const std::string file = c.symbol->save(dir.file("symbol"));
     EXPECT_EQ(zbar_decode(file), std::vector<std::string>{c.scanned});
-    EXPECT_EQ(identify(file, "%x"), "300");
+    EXPECT_EQ(identify_dpi(file), "300");
   }
   auto writer = std::make_shared<ImageWriter>();
   Code39 symbol("HERB000123", writer, false);
   const std::string file = symbol.save(dir.file("fine"), WriterOptions{{"dpi", 600}});
-  EXPECT_EQ(identify(file, "%x %w"), "600 1022");
+  EXPECT_EQ(identify_dpi(file), "600");
+  EXPECT_EQ(identify(file), "PNG 1022 561");
 }
 
 TEST(ImageWriter, WriteToAStreamEncodesInTheWritersFormat) {
