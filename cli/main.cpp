@@ -27,15 +27,16 @@ int report_usage_error(const zebrant::cli::CommandLine& command_line, const std:
   return kUsageFailure;
 }
 
-int report_failure(const std::string& program, const std::string& message) {
-  std::cerr << program << ": " << message << std::endl;
+// The error's own message, alone, as the library or the file system gave it.
+int report_failure(const std::string& message) {
+  std::cerr << message << std::endl;
   return kFailure;
 }
 
 // Output that could not be written (a closed pipe, a full disk) is a failure too.
-int finish(const std::string& program, int status) {
+int finish(int status) {
   std::cout.flush();
-  if (!std::cout) return report_failure(program, "cannot write to standard output.");
+  if (!std::cout) return report_failure("Cannot write to standard output.");
   return status;
 }
 
@@ -44,11 +45,11 @@ int run(const std::string& program, int argc, char** argv) {
   try {
     command_line.parse(argc, argv);
   } catch (const CLI::CallForHelp& request) {
-    return finish(program, command_line.app().exit(request));
+    return finish(command_line.app().exit(request));
   } catch (const CLI::CallForAllHelp& request) {
-    return finish(program, command_line.app().exit(request));
+    return finish(command_line.app().exit(request));
   } catch (const CLI::CallForVersion& request) {
-    return finish(program, command_line.app().exit(request));
+    return finish(command_line.app().exit(request));
   } catch (const CLI::ParseError& error) {
     return report_usage_error(command_line, command_line.error_message(error));
   }
@@ -57,7 +58,7 @@ int run(const std::string& program, int argc, char** argv) {
   } catch (const zebrant::cli::UsageError& error) {
     return report_usage_error(command_line, error.what());
   }
-  return finish(program, kSuccess);
+  return finish(kSuccess);
 }
 
 }  // namespace
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
   try {
     return run(program, argc, argv);
   } catch (const std::exception& error) {
-    return report_failure(program, error.what());
+    return report_failure(error.what());
   } catch (...) {
-    return report_failure(program, "unexpected error.");
+    return report_failure("Unexpected error.");
   }
 }

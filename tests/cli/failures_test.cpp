@@ -21,7 +21,8 @@ std::string library_message(const std::string& barcode, const std::string& code)
 void expect_failure(const CommandResult& result, const std::string& message_part) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("zebrant: ")) << result.err;
+  EXPECT_FALSE(result.err.empty());
+  EXPECT_FALSE(result.err.starts_with("zebrant")) << result.err;
   EXPECT_NE(result.err.find(message_part), std::string::npos) << result.err;
 }
 
@@ -36,7 +37,7 @@ TEST_F(CommandLineTest, RefusedCodesReportTheLibrarysMessage) {
     SCOPED_TRACE(c.barcode + " " + c.code);
     const CommandResult result = run_zebrant({"create", c.code, "label", "-b", c.barcode});
     expect_failure(result, "");
-    EXPECT_EQ(result.err, "zebrant: " + library_message(c.barcode, c.code) + "\n");
+    EXPECT_EQ(result.err, library_message(c.barcode, c.code) + "\n");
     EXPECT_EQ(files(), std::vector<std::string>{});
   }
 }
@@ -57,7 +58,7 @@ TEST_F(CommandLineTest, UnwritableOutputFailsWithoutLeavingAFile) {
 TEST_F(CommandLineTest, UnwritableStandardOutputIsAFailure) {
   const CommandResult result = run_command({"sh", "-c", "exec \"$0\" list >/dev/full", ZEBRANT_CLI_PATH});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "zebrant: cannot write to standard output.\n");
+  EXPECT_EQ(result.err, "Cannot write to standard output.\n");
 }
 
 }  // namespace
