@@ -1,12 +1,15 @@
 // Zebrant against zint's C library, in one binary and one run, on the same three
 // codes at comparable settings (module 0.2 mm, bars 15 mm high, text under the
-// bars). Each iteration makes one finished barcode from the code:
-//   SVG   zebrant: symbol construction + SVG document in memory
-//   SVG   zebrant_file: the same, saved as a file (zint can only write files)
-//   SVG   zint: encode + SVG file
-//   PNG   zebrant: symbol construction + raster render with text + PNG file
-//   PNG   zint: encode + PNG file
-// After the runs it prints symbols per second for both and their ratio.
+// bars). Each iteration makes one finished barcode from the code, in memory:
+//   SVG  zebrant: symbol construction + SVG document
+//        zint:    encode + SVG document (zint 2.11 prints only to a file or to
+//                 standard output, so standard output is pointed at a memory
+//                 stream while zint runs)
+//   PNG  zebrant: symbol construction + raster render with text + PNG encoding
+//        zint:    encode + PNG encoding, the same way
+// and once more with each library writing its own file (on /dev/shm where the
+// system has it, so that both pay for making a file but not for a disk). After
+// the runs it prints symbols per second for both and their ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,14 +90,45 @@ bool available(benchmark::State& state, const Sample& sample) {
   }
 }
 
-void zint_file(benchmark::State& state, const Sample& sample, const std::string& extension, float scale) {
+// zint's standard output pointed at a memory stream for the life of the object.
+class StdoutToMemory {
+ public:
+  StdoutToMemory() : saved_(stdout), memory_(open_memstream(&buffer_, &size_)) {
+    if (memory_ == nullptr) throw std::runtime_error("cannot open a memory stream");
+    stdout = memory_;
+  }
+  ~StdoutToMemory() {
+    stdout = saved_;
+    std::fclose(memory_);
+    std::free(buffer_);
+  }
+  // Starts the next document at the beginning of the buffer.
+  void rewind() { std::rewind(memory_); }
+
+ private:
+  FILE* saved_;
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  FILE* memory_;
+};
+
+// One zint symbol made and printed: to `outfile`, or to memory when it is empty.
+void zint_run(benchmark::State& state, const Sample& sample, const std::string& extension, float scale,
+              bool to_file) {
   const std::string outfile = (scratch() / ("zint." + extension)).string();
+  std::optional<StdoutToMemory> memory;
+  if (!to_file) memory.emplace();
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = sample.zint_symbology;
     symbol->height = kZintHeight;
     symbol->scale = scale;
+    // The name tells zint the format also when it prints to standard output.
     std::snprintf(symbol->outfile, sizeof symbol->outfile, "%s", outfile.c_str());
+    if (memory) {
+      symbol->output_options |= BARCODE_STDOUT;
+      memory->rewind();
+    }
     const auto* code = reinterpret_cast<const unsigned char*>(sample.code);
     const int error = ZBarcode_Encode(symbol, code, static_cast<int>(std::char_traits<char>::length(sample.code)));
     const int print_error = error < ZINT_ERROR ? ZBarcode_Print(symbol, 0) : error;
@@ -125,10 +161,22 @@ void BM_SvgZebrantFile(benchmark::State& state, const Sample& sample) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SvgZint(benchmark::State& state, const Sample& sample) { zint_file(state, sample, "svg", 1.0f); }
+void BM_SvgZint(benchmark::State& state, const Sample& sample) { zint_run(state, sample, "svg", 1.0f, false); }
+void BM_SvgZintFile(benchmark::State& state, const Sample& sample) { zint_run(state, sample, "svg", 1.0f, true); }
 
 #if ZEBRANT_HAS_IMAGING
 void BM_PngZebrant(benchmark::State& state, const Sample& sample) {
+  if (!available(state, sample)) return;
+  std::ostringstream out;
+  for (auto _ : state) {
+    out.str({});
+    auto symbol = make_symbol(sample, std::make_shared<zebrant::ImageWriter>());
+    symbol->write(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PngZebrantFile(benchmark::State& state, const Sample& sample) {
   if (!available(state, sample)) return;
   const std::string filename = (scratch() / "zebrant").string();
   for (auto _ : state) {
@@ -140,7 +188,10 @@ void BM_PngZebrant(benchmark::State& state, const Sample& sample) {
 #endif
 
 void BM_PngZint(benchmark::State& state, const Sample& sample) {
-  zint_file(state, sample, "png", kZintRasterScale);
+  zint_run(state, sample, "png", kZintRasterScale, false);
+}
+void BM_PngZintFile(benchmark::State& state, const Sample& sample) {
+  zint_run(state, sample, "png", kZintRasterScale, true);
 }
 
 // Prints the usual table, then symbols per second side by side with the ratio.
@@ -166,7 +217,7 @@ class PeerReporter : public benchmark::ConsoleReporter {
       for (const Sample& sample : samples()) {
         const std::string stem = std::string(output) + "/" + sample.label + "/";
         line(stem + "zebrant", stem + "zint", std::string(output) + " " + sample.label, target);
-        if (std::string(output) == "SVG") line(stem + "zebrant_file", stem + "zint", "  as files", target);
+        line(stem + "zebrant_file", stem + "zint_file", "  as files", 0);
       }
     }
   }
@@ -176,8 +227,12 @@ class PeerReporter : public benchmark::ConsoleReporter {
     const auto a = rates_.find(ours), b = rates_.find(theirs);
     if (a == rates_.end() || b == rates_.end()) return;
     const double ratio = a->second / b->second;
-    std::printf("%-22s %14.0f %14.0f %7.2fx %7.1fx %s\n", caption.c_str(), a->second, b->second, ratio, target,
-                ratio >= target ? "" : "MISSED");
+    if (target > 0) {
+      std::printf("%-22s %14.0f %14.0f %7.2fx %7.1fx %s\n", caption.c_str(), a->second, b->second, ratio, target,
+                  ratio >= target ? "" : "MISSED");
+    } else {
+      std::printf("%-22s %14.0f %14.0f %7.2fx\n", caption.c_str(), a->second, b->second, ratio);
+    }
   }
 
   std::map<std::string, double> rates_;
@@ -187,8 +242,9 @@ void register_benchmarks() {
   for (const Sample& sample : samples()) {
     const std::string svg = std::string("SVG/") + sample.label + "/";
     benchmark::RegisterBenchmark((svg + "zebrant").c_str(), BM_SvgZebrant, sample);
-    benchmark::RegisterBenchmark((svg + "zebrant_file").c_str(), BM_SvgZebrantFile, sample);
     benchmark::RegisterBenchmark((svg + "zint").c_str(), BM_SvgZint, sample);
+    benchmark::RegisterBenchmark((svg + "zebrant_file").c_str(), BM_SvgZebrantFile, sample);
+    benchmark::RegisterBenchmark((svg + "zint_file").c_str(), BM_SvgZintFile, sample);
   }
   for (const Sample& sample : samples()) {
     const std::string png = std::string("PNG/") + sample.label + "/";
@@ -196,6 +252,10 @@ void register_benchmarks() {
     benchmark::RegisterBenchmark((png + "zebrant").c_str(), BM_PngZebrant, sample);
 #endif
     benchmark::RegisterBenchmark((png + "zint").c_str(), BM_PngZint, sample);
+#if ZEBRANT_HAS_IMAGING
+    benchmark::RegisterBenchmark((png + "zebrant_file").c_str(), BM_PngZebrantFile, sample);
+#endif
+    benchmark::RegisterBenchmark((png + "zint_file").c_str(), BM_PngZintFile, sample);
   }
 }
 

@@ -60,7 +60,7 @@ void Image::set_pixel(int x, int y, Rgba colour) {
   if (channels() == 4) p[3] = colour.a;
 }
 
-void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour) {
+std::optional<PixelRect> Image::covered_pixels(double x0, double y0, double x1, double y1) const {
   int left = truncate_to_pixel(x0), right = truncate_to_pixel(x1);
   int top = truncate_to_pixel(y0), bottom = truncate_to_pixel(y1);
   if (left > right) std::swap(left, right);
@@ -69,12 +69,25 @@ void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colo
   top = std::max(top, 0);
   right = std::min(right, width_ - 1);
   bottom = std::min(bottom, height_ - 1);
-  if (left > right || top > bottom) return;
+  if (left > right || top > bottom) return std::nullopt;
+  return PixelRect{left, top, right, bottom};
+}
+
+void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour) {
+  if (const std::optional<PixelRect> pixels = covered_pixels(x0, y0, x1, y1)) fill_pixels(*pixels, colour);
+}
+
+void Image::fill_pixels(const PixelRect& pixels, Rgba colour) {
   // One row is painted pixel by pixel and copied to the others.
+  fill_row_span(row(pixels.top) + static_cast<std::size_t>(pixels.left) * channels(), pixels.right - pixels.left + 1,
+                colour);
+  copy_row_span(pixels.top, pixels.left, pixels.right, pixels.top + 1, pixels.bottom);
+}
+
+void Image::copy_row_span(int source_row, int left, int right, int first_row, int last_row) {
   const std::size_t offset = static_cast<std::size_t>(left) * channels();
   const std::size_t span_bytes = static_cast<std::size_t>(right - left + 1) * channels();
-  fill_row_span(row(top) + offset, right - left + 1, colour);
-  for (int y = top + 1; y <= bottom; ++y) std::copy_n(row(top) + offset, span_bytes, row(y) + offset);
+  for (int y = first_row; y <= last_row; ++y) std::copy_n(row(source_row) + offset, span_bytes, row(y) + offset);
 }
 
 void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -41,7 +44,7 @@ void write_start_tag(std::string& out, const std::string& name,
     out += ' ';
     out += key;
     out += "=\"";
-    out += xml_escape(value);
+    append_xml_escaped(out, value);
     out += '"';
   }
 }
@@ -56,11 +59,48 @@ void set_attribute(std::vector<std::pair<std::string, std::string>>& attributes,
 
 }  // namespace
 
-std::string SIZE(double millimetres) {
+// Writes `millimetres` as a length ending at `end` and returns where it
+// starts; null when the fast form does not apply. The common case, a length
+// from 0 up to a kilometre away from a rounding tie, is printed from whole
+// thousandths; ties, where the exact binary value decides, and the rest go
+// through to_chars, correctly rounded.
+char* format_size_backwards(char* end, double millimetres) {
+  const double thousandths = millimetres * 1000;
+  if (!(thousandths >= 0 && thousandths < 1e9) || std::signbit(millimetres)) return nullptr;
+  const auto whole = static_cast<std::uint64_t>(thousandths);
+  const double fraction = thousandths - static_cast<double>(whole);
+  if (std::abs(fraction - 0.5) <= 1e-6) return nullptr;
+  auto n = static_cast<std::uint32_t>(whole + (fraction > 0.5 ? 1 : 0));  // below 10^9
+  // Digits from the right: three decimals, the point, then the whole millimetres.
+  char* first = end;
+  *--first = 'm';
+  *--first = 'm';
+  for (int decimal = 0; decimal < 3; ++decimal, n /= 10) *--first = static_cast<char>('0' + n % 10);
+  *--first = '.';
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  return first;
+}
+
+void append_size(std::string& out, double millimetres) {
+  char digits[24];
+  if (char* first = format_size_backwards(digits + sizeof digits, millimetres)) {
+    out.append(first, digits + sizeof digits);
+    return;
+  }
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer - 2, millimetres, std::chars_format::fixed, 3);
-  return std::string(buffer, result.ptr) + "mm";
+  out.append(buffer, result.ptr);
+  out += "mm";
+}
+
+std::string SIZE(double millimetres) {
+  std::string out;
+  append_size(out, millimetres);
+  return out;
 }
 
 SVGWriter::SVGWriter()
@@ -89,31 +129,97 @@ void SVGWriter::_init(const ModulePattern& code) {
   set_attribute(_root.attributes, "xmlns", kNamespace);
   set_attribute(_root.attributes, "width", SIZE(width));
   set_attribute(_root.attributes, "height", SIZE(height));
-  _group.clear();
-  Element background_rect{"rect", {}, {}};
-  set_attribute(background_rect.attributes, "width", "100%");
-  set_attribute(background_rect.attributes, "height", "100%");
-  set_attribute(background_rect.attributes, "style", "fill:" + background);
-  _group.push_back(std::move(background_rect));
+  // The group's children are written out as they come, in document order.
+  _body.clear();
+  // What every rectangle of this render shares, prepared once.
+  _rect_start = std::string(compress ? 0 : 8, ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
+  _foreground_fill = "fill:" + xml_escape(foreground) + ";\" width=\"";
+  _background_fill = "fill:" + xml_escape(background) + ";\" width=\"";
+  _rect_end.value = std::numeric_limits<double>::quiet_NaN();
+  begin_child();
+  _body += "<rect height=\"100%\" style=\"";
+  append_xml_escaped(_body, "fill:" + background);
+  _body += "\" width=\"100%\"/>";
+  end_child();
 }
 
-void SVGWriter::_create_module(double x, double y, double width, const std::string& colour) {
-  Element rect{"rect", {}, {}};
-  rect.attributes = {{"height", SIZE(module_height)},
-                     {"style", "fill:" + colour + ";"},
-                     {"width", SIZE(width)},
-                     {"x", SIZE(x)},
-                     {"y", SIZE(y)}};
-  _group.push_back(std::move(rect));
+// Children of the group sit at depth 2: 8 blanks and a line of their own when indented.
+void SVGWriter::begin_child() {
+  if (!compress) _body.append(8, ' ');
 }
+
+void SVGWriter::end_child() {
+  if (!compress) _body += kLineSeparator;
+}
+
+// Every bar and space passes here, so it joins few and ready-made pieces in
+// one step: only x differs from one rectangle to the next.
+void SVGWriter::_create_module(double x, double y, double width, const std::string& colour) {
+  // The layout engine paints in the foreground or the background colour,
+  // passing this writer's own strings.
+  std::string other_fill;
+  const std::string* fill = &other_fill;
+  if (&colour == &foreground || colour == foreground) {
+    fill = &_foreground_fill;
+  } else if (&colour == &background || colour == background) {
+    fill = &_background_fill;
+  } else {
+    other_fill = "fill:";
+    append_xml_escaped(other_fill, colour);
+    other_fill += ";\" width=\"";
+  }
+  char x_digits[24];
+  const char* x_first = format_size_backwards(x_digits + sizeof x_digits, x);
+  const std::string x_other = x_first == nullptr ? SIZE(x) : std::string();
+  const std::string_view x_text = x_first != nullptr ? std::string_view(x_first, x_digits + sizeof x_digits - x_first)
+                                                     : std::string_view(x_other);
+  constexpr std::string_view kX = "\" x=\"";
+  const std::string& width_text = _widths.of(width);
+  const std::string& end = _rect_end.of(y, compress);
+
+  const std::size_t start = _body.size();
+  _body.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_text.size() +
+               end.size());
+  char* out = _body.data() + start;
+  for (const std::string_view piece : {std::string_view(_rect_start), std::string_view(*fill),
+                                       std::string_view(width_text), kX, x_text, std::string_view(end)}) {
+    std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  }
+}
+
+const std::string& SVGWriter::Widths::of(double millimetres) {
+  for (const auto& [value, text] : known) {
+    if (value == millimetres && std::signbit(value) == std::signbit(millimetres)) return text;
+  }
+  auto& slot = known[next++ % known.size()];
+  slot = {millimetres, SIZE(millimetres)};
+  return slot.second;
+}
+
+const std::string& SVGWriter::RectEnd::of(double y, bool compact) {
+  if (!(y == value && std::signbit(y) == std::signbit(value))) {
+    value = y;
+    text = "\" y=\"" + SIZE(y) + "\"/>";
+    if (!compact) text += kLineSeparator;
+  }
+  return text;
+}
+
 
 void SVGWriter::_create_text(double x, double y) {
-  Element element{"text", {}, human.empty() ? text : human};
-  element.attributes = {
-      {"style", "fill:" + foreground + ";font-size:" + plain_number(font_size) + "pt;text-anchor:middle;"},
-      {"x", SIZE(x)},
-      {"y", SIZE(y)}};
-  _group.push_back(std::move(element));
+  begin_child();
+  _body += "<text style=\"";
+  append_xml_escaped(_body, "fill:" + foreground + ";font-size:" + plain_number(font_size) +
+                                "pt;text-anchor:middle;");
+  _body += "\" x=\"";
+  append_size(_body, x);
+  _body += "\" y=\"";
+  append_size(_body, y);
+  _body += "\">";
+  append_xml_escaped(_body, human.empty() ? text : human);
+  _body += "</text>";
+  end_child();
 }
 
 RenderOutput SVGWriter::_finish() const {
@@ -121,7 +227,7 @@ RenderOutput SVGWriter::_finish() const {
   // line breaks and no indentation anywhere.
   const std::string_view separator = compress ? "" : kLineSeparator;
   std::string out;
-  out.reserve(256 + _group.size() * 110);
+  out.reserve(512 + _body.size());
   const auto begin_line = [&](int depth) {
     if (!compress) out.append(static_cast<std::size_t>(4 * depth), ' ');
   };
@@ -150,18 +256,7 @@ RenderOutput SVGWriter::_finish() const {
   begin_line(1);
   out += "<g id=\"barcode_group\">";
   end_line();
-  for (const Element& element : _group) {
-    begin_line(2);
-    write_start_tag(out, element.name, element.attributes);
-    if (element.name == "text") {
-      out += '>';
-      out += xml_escape(element.text);
-      out += "</text>";
-    } else {
-      out += "/>";
-    }
-    end_line();
-  }
+  out += _body;
   begin_line(1);
   out += "</g>";
   end_line();

@@ -2,6 +2,8 @@
 // bytes are fixed to the letter (attribute order, indentation, number format).
 #pragma once
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,29 @@ class SVGWriter : public BaseWriter {
   void _create_text(double x, double y);
   RenderOutput _finish() const;
 
-  // The document under construction: the root's attributes and the children of
-  // the group element "barcode_group", in order.
+  void begin_child();
+  void end_child();
+
+  // Pieces of the rectangles of one render. A line's rectangles share their
+  // height and y; their widths are a few multiples of the module width.
+  std::string _rect_start;  // indentation, tag, height, start of the style
+  std::string _foreground_fill, _background_fill;  // style and start of the width
+  struct Widths {
+    Widths() { known.fill({std::numeric_limits<double>::quiet_NaN(), std::string()}); }
+    std::array<std::pair<double, std::string>, 8> known;
+    std::size_t next = 0;
+    const std::string& of(double millimetres);
+  } _widths;
+  struct RectEnd {  // y, end of the tag, line end
+    double value = std::numeric_limits<double>::quiet_NaN();
+    std::string text;
+    const std::string& of(double y, bool compact);
+  } _rect_end;
+
+  // The document under construction: the root's attributes, and the children
+  // of the group element "barcode_group" already written out, in order.
   Element _root;
-  std::vector<Element> _group;
+  std::string _body;
 };
 
 }  // namespace zebrant

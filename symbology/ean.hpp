@@ -1,0 +1,119 @@
+// The EAN family: EAN-13, JAN (EAN-13 with a Japanese prefix), EAN-8 and EAN-14.
+// Each takes a numeric code, cuts it to its data width, tests it and appends
+// the GS1 check digit. Tables live in charsets/ean.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "symbology/base.hpp"
+
+namespace zebrant {
+
+namespace ean {
+
+// Module widths (mm) of the EAN magnification sizes; "SC2" is the family's default.
+inline constexpr std::array<std::pair<std::string_view, double>, 10> SIZES = {{
+    {"SC0", 0.27},
+    {"SC1", 0.297},
+    {"SC2", 0.33},
+    {"SC3", 0.363},
+    {"SC4", 0.396},
+    {"SC5", 0.445},
+    {"SC6", 0.495},
+    {"SC7", 0.544},
+    {"SC8", 0.61},
+    {"SC9", 0.66},
+}};
+
+// The module width of a size named in SIZES; std::out_of_range for any other name.
+constexpr double size(std::string_view key) {
+  for (const auto& [name, width] : SIZES) {
+    if (name == key) return width;
+  }
+  throw std::out_of_range("There is no EAN size of that name.");
+}
+
+}  // namespace ean
+
+class EuropeanArticleNumber13 : public Barcode {
+ public:
+  static constexpr std::string_view name = "EAN-13";
+  static constexpr int digits = 12;
+
+  // Of the named options only `no_checksum` (true or false) is read; other names
+  // are accepted and ignored. With `no_checksum` the check digit is the character
+  // that follows the data digits in the code, taken as given ("0" when the code
+  // brings none); it must be a digit.
+  explicit EuropeanArticleNumber13(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
+                                   const ConstructorOptions& options = {});
+
+  std::string get_fullcode() const override { return ean; }
+  // The check digit of the digits now in `ean`. While the constructor runs these
+  // are the data digits; on a finished symbol the stored check digit is weighed
+  // too, so the result is in general not the stored check digit.
+  int calculate_checksum() const;
+  ModulePattern build() override;
+  // "|" for a bar module, a blank for a space.
+  std::string to_ascii() override { return ascii_picture('|', ' '); }
+  RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
+                      const std::optional<std::string>& text = std::nullopt) override;
+  std::string_view class_name() const override { return "EuropeanArticleNumber13"; }
+
+  // The data digits followed by the check digit.
+  std::string ean;
+
+ protected:
+  // The construction at a data width of `width` digits.
+  EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer, bool no_checksum,
+                          std::size_t width);
+};
+
+class JapanArticleNumber : public EuropeanArticleNumber13 {
+ public:
+  static constexpr std::string_view name = "JAN";
+  // 450 to 459 and 490 to 499.
+  static constexpr std::array<int, 20> valid_country_codes = {
+      450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 490, 491, 492, 493, 494, 495, 496, 497, 498, 499};
+
+  // The prefix is tested first: WrongCountryCodeError outside the list, and
+  // std::invalid_argument when the first three characters are not a number.
+  explicit JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer = nullptr);
+  std::string_view class_name() const override { return "JapanArticleNumber"; }
+};
+
+class EuropeanArticleNumber8 : public EuropeanArticleNumber13 {
+ public:
+  static constexpr std::string_view name = "EAN-8";
+  static constexpr int digits = 7;
+
+  explicit EuropeanArticleNumber8(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr);
+  ModulePattern build() override;
+  std::string_view class_name() const override { return "EuropeanArticleNumber8"; }
+};
+
+// EAN-14: thirteen data digits and the GS1 check digit, drawn by the EAN-13
+// pattern with seven digits in the right half (102 modules).
+class EuropeanArticleNumber14 : public EuropeanArticleNumber13 {
+ public:
+  static constexpr std::string_view name = "EAN-14";
+  static constexpr int digits = 13;
+
+  explicit EuropeanArticleNumber14(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
+                                   const ConstructorOptions& options = {});
+  // The check digit of the first thirteen digits of `ean`.
+  int calculate_checksum() const;
+  std::string_view class_name() const override { return "EuropeanArticleNumber14"; }
+};
+
+using EAN13 = EuropeanArticleNumber13;
+using JAN = JapanArticleNumber;
+using EAN8 = EuropeanArticleNumber8;
+using EAN14 = EuropeanArticleNumber14;
+
+}  // namespace zebrant
