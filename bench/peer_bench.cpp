@@ -200,12 +200,17 @@ class PeerReporter : public benchmark::ConsoleReporter {
   // Colours only on a terminal, so that a saved report stays plain text.
   PeerReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
+  // With repetitions the median of each benchmark counts, else its one run.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
+      if (run.error_occurred || rate == run.counters.end()) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = rate->second.value;
+      } else if (run.run_type == Run::RT_Iteration) {
+        rates_[run.run_name.str()] = rate->second.value;
+      }
     }
   }
 
@@ -223,19 +228,25 @@ class PeerReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  std::optional<double> rate(const std::string& name) const {
+    if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
+    if (const auto single = rates_.find(name); single != rates_.end()) return single->second;
+    return std::nullopt;
+  }
+
   void line(const std::string& ours, const std::string& theirs, const std::string& caption, double target) const {
-    const auto a = rates_.find(ours), b = rates_.find(theirs);
-    if (a == rates_.end() || b == rates_.end()) return;
-    const double ratio = a->second / b->second;
+    const std::optional<double> a = rate(ours), b = rate(theirs);
+    if (!a || !b) return;
+    const double ratio = *a / *b;
     if (target > 0) {
-      std::printf("%-22s %14.0f %14.0f %7.2fx %7.1fx %s\n", caption.c_str(), a->second, b->second, ratio, target,
+      std::printf("%-22s %14.0f %14.0f %7.2fx %7.1fx %s\n", caption.c_str(), *a, *b, ratio, target,
                   ratio >= target ? "" : "MISSED");
     } else {
-      std::printf("%-22s %14.0f %14.0f %7.2fx\n", caption.c_str(), a->second, b->second, ratio);
+      std::printf("%-22s %14.0f %14.0f %7.2fx\n", caption.c_str(), *a, *b, ratio);
     }
   }
 
-  std::map<std::string, double> rates_;
+  std::map<std::string, double> rates_, medians_;
 };
 
 void register_benchmarks() {

@@ -32,6 +32,12 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
     throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
                             " pixels is too large to render.");
   }
+  // A grey fill (white, black) has one byte value throughout: one pass.
+  const bool uniform = fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
+  if (uniform) {
+    data_.assign(bytes, fill.r);
+    return;
+  }
   data_.resize(bytes);
   if (bytes == 0) return;
   fill_row_span(row(0), width, fill);

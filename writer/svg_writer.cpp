@@ -157,35 +157,40 @@ void SVGWriter::end_child() {
 void SVGWriter::_create_module(double x, double y, double width, const std::string& colour) {
   // The layout engine paints in the foreground or the background colour,
   // passing this writer's own strings.
-  std::string other_fill;
-  const std::string* fill = &other_fill;
-  if (&colour == &foreground || colour == foreground) {
-    fill = &_foreground_fill;
-  } else if (&colour == &background || colour == background) {
-    fill = &_background_fill;
-  } else {
-    other_fill = "fill:";
-    append_xml_escaped(other_fill, colour);
-    other_fill += ";\" width=\"";
-  }
+  const std::string* fill = &colour == &foreground || colour == foreground   ? &_foreground_fill
+                            : &colour == &background || colour == background ? &_background_fill
+                                                                               : nullptr;
   char x_digits[24];
   const char* x_first = format_size_backwards(x_digits + sizeof x_digits, x);
-  const std::string x_other = x_first == nullptr ? SIZE(x) : std::string();
-  const std::string_view x_text = x_first != nullptr ? std::string_view(x_first, x_digits + sizeof x_digits - x_first)
-                                                     : std::string_view(x_other);
+  if (fill == nullptr || x_first == nullptr) {
+    _create_module_slowly(x, y, width, colour);
+    return;
+  }
+  const std::size_t x_size = static_cast<std::size_t>(x_digits + sizeof x_digits - x_first);
   constexpr std::string_view kX = "\" x=\"";
   const std::string& width_text = _widths.of(width);
   const std::string& end = _rect_end.of(y, compress);
-
   const std::size_t start = _body.size();
-  _body.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_text.size() +
-               end.size());
+  _body.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size + end.size());
   char* out = _body.data() + start;
-  for (const std::string_view piece : {std::string_view(_rect_start), std::string_view(*fill),
-                                       std::string_view(width_text), kX, x_text, std::string_view(end)}) {
-    std::memcpy(out, piece.data(), piece.size());
-    out += piece.size();
-  }
+  out = std::copy(_rect_start.begin(), _rect_start.end(), out);
+  out = std::copy(fill->begin(), fill->end(), out);
+  out = std::copy(width_text.begin(), width_text.end(), out);
+  out = std::copy(kX.begin(), kX.end(), out);
+  out = std::copy(x_first, x_first + x_size, out);
+  std::copy(end.begin(), end.end(), out);
+}
+
+// Any colour, and lengths that need to_chars.
+void SVGWriter::_create_module_slowly(double x, double y, double width, const std::string& colour) {
+  _body += _rect_start;
+  _body += "fill:";
+  append_xml_escaped(_body, colour);
+  _body += ";\" width=\"";
+  _body += _widths.of(width);
+  _body += "\" x=\"";
+  append_size(_body, x);
+  _body += _rect_end.of(y, compress);
 }
 
 const std::string& SVGWriter::Widths::of(double millimetres) {

@@ -40,6 +40,7 @@ class SVGWriter : public BaseWriter {
 
   void _init(const ModulePattern& code);
   void _create_module(double x, double y, double width, const std::string& colour);
+  void _create_module_slowly(double x, double y, double width, const std::string& colour);
   void _create_text(double x, double y);
   RenderOutput _finish() const;
 

@@ -1,10 +1,14 @@
 #include "writer/imaging/scanline_deflate.hpp"
 
+#include "writer/imaging/byte_runs.hpp"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace zebrant {
 
@@ -53,6 +57,15 @@ class BitWriter {
   unsigned count_ = 0;
 };
 
+// The codes written, to be written again later.
+struct BitRecorder {
+  std::vector<std::pair<std::uint32_t, unsigned>> codes;
+  void bits(std::uint32_t value, unsigned count) { codes.emplace_back(value, count); }
+  void replay(BitWriter& writer) const {
+    for (const auto& [value, count] : codes) writer.bits(value, count);
+  }
+};
+
 struct Code {
   std::uint16_t bits;  // already reversed into deflate's bit order
   std::uint8_t length;
@@ -76,12 +89,14 @@ constexpr std::array<Code, 288> kLiteralCodes = [] {
   return codes;
 }();
 
-void literal_or_length(BitWriter& writer, unsigned symbol) {
+template <typename Writer>
+void literal_or_length(Writer& writer, unsigned symbol) {
   writer.bits(kLiteralCodes[symbol].bits, kLiteralCodes[symbol].length);
 }
 
 // One back reference of kMinMatch to kMaxMatch bytes.
-void reference(BitWriter& writer, std::size_t length, std::size_t distance) {
+template <typename Writer>
+void reference(Writer& writer, std::size_t length, std::size_t distance) {
   const auto length_code = static_cast<unsigned>(
       std::upper_bound(kLengthBase.begin(), kLengthBase.end(), length) - kLengthBase.begin() - 1);
   literal_or_length(writer, 257 + length_code);
@@ -95,25 +110,14 @@ void reference(BitWriter& writer, std::size_t length, std::size_t distance) {
 
 // `length` (at least kMinMatch) bytes that repeat those `distance` bytes back,
 // in pieces deflate can code: none longer than kMaxMatch, none shorter than kMinMatch.
-void repeat(BitWriter& writer, std::size_t length, std::size_t distance) {
+template <typename Writer>
+void repeat(Writer& writer, std::size_t length, std::size_t distance) {
   while (length > 0) {
     std::size_t piece = std::min(length, kMaxMatch);
     if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
     reference(writer, piece, distance);
     length -= piece;
   }
-}
-
-std::size_t common_length(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
-  std::size_t n = 0;
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-
-std::size_t run_length(const std::uint8_t* p, std::uint8_t value, std::size_t limit) {
-  std::size_t n = 0;
-  while (n < limit && p[n] == value) ++n;
-  return n;
 }
 
 // One scanline (filter byte and row) that differs from the one above: each
@@ -125,8 +129,9 @@ void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t
   while (i < stride) {
     const std::size_t limit = stride - i;
     const std::uint8_t* previous = i > 0 ? line + i - 1 : before_line;
-    const std::size_t run = previous != nullptr ? run_length(line + i, *previous, limit) : 0;
-    const std::size_t vertical = above != nullptr ? common_length(line + i, above + i, limit) : 0;
+    // The first byte settles most positions of a row of text without a scan.
+    const std::size_t run = previous != nullptr && line[i] == *previous ? run_length(line + i, *previous, limit) : 0;
+    const std::size_t vertical = above != nullptr && line[i] == above[i] ? common_length(line + i, above + i, limit) : 0;
     if (std::max(run, vertical) >= kMinMatch) {
       const bool use_run = run >= vertical;
       repeat(writer, use_run ? run : vertical, use_run ? 1 : stride);
@@ -153,6 +158,10 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   writer.bits(1, 1);  // last block
   writer.bits(1, 2);  // fixed Huffman codes
 
+  // A repeated line is always the same references: coded once, then replayed.
+  BitRecorder repeated_line;
+  if (references_above) repeat(repeated_line, stride, stride);
+
   // The current and previous scanlines, filter byte in front.
   std::string current(stride, '\0'), above(stride, '\0');
   uLong adler = adler32(0, nullptr, 0);
@@ -161,7 +170,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
     const std::uint8_t* row = rows + y * row_bytes;
     const bool same_as_above = y > 0 && std::memcmp(row, row - row_bytes, row_bytes) == 0;
     if (same_as_above && references_above) {
-      repeat(writer, stride, stride);
+      repeated_line.replay(writer);
     } else {
       std::memcpy(current.data() + 1, row, row_bytes);
       const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
