@@ -84,14 +84,14 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
     while (x < width) {
       // Barcodes repeat the row above nearly everywhere: pixels equal to the
       // ones above take their indices, whole stretches at a time.
-      if (above != nullptr) {
-        const std::size_t same = common_length(row + x * channels, above + x * channels, row_bytes - x * channels);
+      const std::uint8_t* p = row + x * channels;
+      if (above != nullptr && std::equal(p, p + channels, above + x * channels)) {
+        const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
         const std::size_t pixels = same / channels;
         std::copy_n(indices - width + x, pixels, indices + x);
         x += pixels;
-        if (x == width) break;
+        continue;
       }
-      const std::uint8_t* p = row + x * channels;
       const std::uint32_t key = rgb_key(p);
       if (key != last_key) {  // runs of one colour are the common case
         const std::optional<std::uint8_t> index = index_of.find_or_add(key);

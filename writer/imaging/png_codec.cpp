@@ -171,12 +171,12 @@ int palette_bit_depth(std::size_t colours) { return colours <= 2 ? 1 : colours <
 
 // Rows of one index a pixel packed `bit_depth` bits a pixel, leftmost pixel in
 // the high bits, each row starting on a byte.
-std::vector<std::uint8_t> pack_rows(const std::vector<std::uint8_t>& indices, std::size_t width,
-                                    std::size_t height, int bit_depth, std::size_t row_bytes) {
+std::vector<std::uint8_t> pack_rows(const std::uint8_t* indices, std::size_t width, std::size_t height,
+                                    int bit_depth, std::size_t row_bytes) {
   std::vector<std::uint8_t> packed(row_bytes * height, 0);
   const int per_byte = 8 / bit_depth;
   for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* source = indices.data() + y * width;
+    const std::uint8_t* source = indices + y * width;
     std::uint8_t* target = packed.data() + y * row_bytes;
     for (std::size_t x = 0; x < width; ++x) {
       const int shift = 8 - bit_depth * (1 + static_cast<int>(x % per_byte));
@@ -207,7 +207,7 @@ std::string indexed_png(const Image& image, const IndexedImage& indexed, double 
   }
   const std::string data =
       bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height)
-                     : deflate_scanlines(pack_rows(indexed.indices, width, height, bit_depth, row_bytes).data(),
+                     : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
                                          row_bytes, height);
 
   std::string out = "\x89PNG\r\n\x1a\n";

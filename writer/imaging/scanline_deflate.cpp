@@ -39,16 +39,18 @@ class BitWriter {
   void bits(std::uint32_t value, unsigned count) {
     buffer_ |= std::uint64_t{value} << count_;
     count_ += count;
-    while (count_ >= 8) {
-      out_ += static_cast<char>(buffer_ & 0xff);
-      buffer_ >>= 8;
-      count_ -= 8;
+    if (count_ >= 32) {  // four whole bytes out at once
+      const char bytes[4] = {static_cast<char>(buffer_), static_cast<char>(buffer_ >> 8),
+                             static_cast<char>(buffer_ >> 16), static_cast<char>(buffer_ >> 24)};
+      out_.append(bytes, 4);
+      buffer_ >>= 32;
+      count_ -= 32;
     }
   }
 
-  // Pads the last byte with zero bits.
+  // Writes out what is left, the last byte padded with zero bits.
   void flush() {
-    if (count_ > 0) bits(0, 8 - count_);
+    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, buffer_ >>= 8) out_ += static_cast<char>(buffer_);
   }
 
  private:
@@ -89,6 +91,13 @@ constexpr std::array<Code, 288> kLiteralCodes = [] {
   return codes;
 }();
 
+// The fixed distance code: five bits, reversed.
+constexpr std::array<Code, 30> kDistanceCodes = [] {
+  std::array<Code, 30> codes{};
+  for (unsigned code = 0; code < 30; ++code) codes[code] = reversed(code, 5);
+  return codes;
+}();
+
 template <typename Writer>
 void literal_or_length(Writer& writer, unsigned symbol) {
   writer.bits(kLiteralCodes[symbol].bits, kLiteralCodes[symbol].length);
@@ -103,8 +112,7 @@ void reference(Writer& writer, std::size_t length, std::size_t distance) {
   writer.bits(static_cast<std::uint32_t>(length - kLengthBase[length_code]), kLengthExtra[length_code]);
   const auto distance_code = static_cast<unsigned>(
       std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) - kDistanceBase.begin() - 1);
-  const Code code = reversed(distance_code, 5);
-  writer.bits(code.bits, code.length);
+  writer.bits(kDistanceCodes[distance_code].bits, 5);
   writer.bits(static_cast<std::uint32_t>(distance - kDistanceBase[distance_code]), kDistanceExtra[distance_code]);
 }
 
