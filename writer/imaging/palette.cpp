@@ -69,6 +69,7 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
   const std::size_t row_bytes = width * channels;
   IndexedImage result;
   result.indices.resize(width * image.height());
+  result.repeats.resize(static_cast<std::size_t>(image.height()));
   ColourIndex index_of;
   std::uint32_t last_key = 0xffffffff;
   std::uint8_t last_index = 0;
@@ -77,6 +78,7 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
     if (above != nullptr && std::memcmp(row, above, row_bytes) == 0) {  // the common case, at memcmp's speed
+      result.repeats[y] = true;
       std::copy_n(indices - width, width, indices);
       continue;
     }

@@ -36,6 +36,7 @@ struct UninitialisedAllocator : std::allocator<T> {
 struct IndexedImage {
   std::vector<Rgba> palette;  // in order of first appearance; alpha ignored
   std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices;  // one a pixel, row by row
+  std::vector<bool> repeats;  // for each row: whether it equals the row above
 };
 
 inline constexpr std::size_t kMaxPaletteColours = 256;

@@ -206,9 +206,9 @@ std::string indexed_png(const Image& image, const IndexedImage& indexed, double 
     palette += static_cast<char>(colour.b);
   }
   const std::string data =
-      bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height)
+      bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
                      : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
-                                         row_bytes, height);
+                                         row_bytes, height, &indexed.repeats);
 
   std::string out = "\x89PNG\r\n\x1a\n";
   out.reserve(out.size() + data.size() + palette.size() + 128);

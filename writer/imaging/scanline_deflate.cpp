@@ -153,7 +153,8 @@ void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t
 
 }  // namespace
 
-std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height) {
+std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height,
+                              const std::vector<bool>* repeats) {
   const std::size_t stride = row_bytes + 1;  // filter byte and row
   // A line is a back reference to the line above when deflate can reach it and
   // code its length.
@@ -176,7 +177,8 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   uLong line_adler = 0;
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = rows + y * row_bytes;
-    const bool same_as_above = y > 0 && std::memcmp(row, row - row_bytes, row_bytes) == 0;
+    const bool same_as_above =
+        y > 0 && (repeats != nullptr ? (*repeats)[y] : std::memcmp(row, row - row_bytes, row_bytes) == 0);
     if (same_as_above && references_above) {
       repeated_line.replay(writer);
     } else {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zebrant {
 
@@ -16,6 +17,9 @@ namespace zebrant {
 // exactly the data of a PNG IDAT. The stream is one deflate block with the fixed
 // Huffman codes (RFC 1951); repeats of the row above and runs of one byte are
 // coded as back references.
-std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height);
+// `repeats`, when given, tells for each row whether it equals the row above,
+// which the caller may already know; otherwise the rows are compared here.
+std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height,
+                              const std::vector<bool>* repeats = nullptr);
 
 }  // namespace zebrant
