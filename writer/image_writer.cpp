@@ -16,7 +16,11 @@ const std::string& PATH() {
   return path;
 }
 
-std::string FONT() { return (std::filesystem::path(PATH()) / kFontFileName).string(); }
+std::string FONT() {
+  // Fixed with PATH; every writer starts with it, so it is joined once.
+  static const std::string font = (std::filesystem::path(PATH()) / kFontFileName).string();
+  return font;
+}
 
 ImageWriter::ImageWriter()
     : BaseWriter(nullptr, nullptr, nullptr, nullptr) {

@@ -151,6 +151,21 @@ void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t
   }
 }
 
+// The zlib check value of `adler`'s data followed by `count` copies of a line
+// of `length` bytes whose own check value is `line`: copies doubled up, so a
+// run of equal lines costs a few combinations.
+uLong combine_repeats(uLong adler, uLong line, std::size_t length, std::size_t count) {
+  while (count > 0) {
+    if (count & 1) adler = adler32_combine(adler, line, static_cast<z_off_t>(length));
+    count >>= 1;
+    if (count > 0) {
+      line = adler32_combine(line, line, static_cast<z_off_t>(length));
+      length *= 2;
+    }
+  }
+  return adler;
+}
+
 }  // namespace
 
 std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height,
@@ -173,12 +188,22 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
 
   // The current and previous scanlines, filter byte in front.
   std::string current(stride, '\0'), above(stride, '\0');
+  // Whether row y equals the row above; each row is compared once at most.
+  std::vector<bool> compared;
+  if (repeats == nullptr) {
+    compared.resize(height);
+    for (std::size_t y = 1; y < height; ++y) {
+      compared[y] = std::memcmp(rows + y * row_bytes, rows + (y - 1) * row_bytes, row_bytes) == 0;
+    }
+    repeats = &compared;
+  }
+  const auto repeated = [&](std::size_t y) { return y > 0 && (*repeats)[y]; };
   uLong adler = adler32(0, nullptr, 0);
   uLong line_adler = 0;
+  std::size_t lines_pending = 0;  // lines equal to line_adler's, not yet in adler
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = rows + y * row_bytes;
-    const bool same_as_above =
-        y > 0 && (repeats != nullptr ? (*repeats)[y] : std::memcmp(row, row - row_bytes, row_bytes) == 0);
+    const bool same_as_above = repeated(y);
     if (same_as_above && references_above) {
       repeated_line.replay(writer);
     } else {
@@ -190,7 +215,12 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
       if (!same_as_above) line_adler = adler32(adler32(0, nullptr, 0), line, static_cast<uInt>(stride));
       current.swap(above);
     }
-    adler = adler32_combine(adler, line_adler, static_cast<z_off_t>(stride));
+    ++lines_pending;
+    const bool next_repeats = y + 1 < height && repeated(y + 1);
+    if (!next_repeats) {  // the check value of a run of equal lines, folded in at once
+      adler = combine_repeats(adler, line_adler, stride, lines_pending);
+      lines_pending = 0;
+    }
   }
   literal_or_length(writer, kEndOfBlock);
   writer.flush();
