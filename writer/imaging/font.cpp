@@ -262,17 +262,24 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
   const std::uint8_t ink[4] = {colour.r, colour.g, colour.b, colour.a};
   face_->lay_out(text, [&](const Glyph& glyph, int left, int top) {
     if (!glyph.drawable) return;  // colour glyphs: not in our fonts
+    // The glyph's columns that fall inside the image, worked out once.
+    const long long glyph_x = origin_x + left;
+    const int first_column = static_cast<int>(std::clamp<long long>(-glyph_x, 0, glyph.width));
+    const int end_column = static_cast<int>(std::clamp<long long>(image.width() - glyph_x, 0, glyph.width));
+    if (first_column >= end_column) return;
     for (int row = 0; row < glyph.rows; ++row) {
       const long long image_y = baseline + top + row;
       if (image_y < 0 || image_y >= image.height()) continue;
       const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
-      std::uint8_t* target = image.row(static_cast<int>(image_y));
-      for (int column = 0; column < glyph.width; ++column) {
-        const long long image_x = origin_x + left + column;
-        if (image_x < 0 || image_x >= image.width()) continue;
+      std::uint8_t* pixel = image.row(static_cast<int>(image_y)) +
+                            static_cast<std::size_t>(glyph_x + first_column) * channels;
+      for (int column = first_column; column < end_column; ++column, pixel += channels) {
         const unsigned coverage = source[column];
         if (coverage == 0) continue;
-        std::uint8_t* pixel = target + static_cast<std::size_t>(image_x) * channels;
+        if (coverage == 255) {  // the inside of a stroke: the ink itself
+          std::copy_n(ink, channels, pixel);
+          continue;
+        }
         for (int c = 0; c < channels; ++c) {
           pixel[c] = static_cast<std::uint8_t>((ink[c] * coverage + pixel[c] * (255u - coverage) + 127u) / 255u);
         }
