@@ -7,17 +7,25 @@ namespace {
 
 // The offscreen platform cannot pass the window's fixed size on to a window
 // manager and says so for every window; that is no fault of the program.
-QtMessageHandler default_handler = nullptr;
+QtMessageHandler test_handler = nullptr;
 
 void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.contains(QLatin1String("does not support propagateSizeHints"))) return;
-  default_handler(type, context, message);
+  test_handler(type, context, message);
 }
 
 }  // namespace
 
+namespace labrivo {
+
+void silence_offscreen_size_warnings() {
+  const QtMessageHandler previous = qInstallMessageHandler(quiet_handler);
+  if (previous != quiet_handler) test_handler = previous;
+}
+
+}  // namespace labrivo
+
 int main(int argc, char** argv) {
-  default_handler = qInstallMessageHandler(quiet_handler);
   QApplication application(argc, argv);
   int failures = 0;
   {

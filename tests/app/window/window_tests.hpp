@@ -5,11 +5,16 @@
 
 namespace labrivo {
 
+// Qt Test logs through its own handler, installed when a test class starts;
+// call this from initTestCase.
+void silence_offscreen_size_warnings();
+
 // Typing into the real widgets: field rules, cursor, count line, layout.
 class FormTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
   void window_is_titled_fixed_and_starts_from_the_settings();
   void widgets_sit_on_the_grid_of_the_layout();
   void letter_code_keeps_upper_case_letters_key_by_key();
@@ -28,6 +33,7 @@ class GenerateTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
   void one_page_run_saves_the_sheet_and_the_next_number();
   void run_error_is_shown_and_the_form_stays_usable();
   void closing_during_a_run_stops_it_without_saving();
