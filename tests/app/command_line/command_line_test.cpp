@@ -8,7 +8,11 @@
 namespace labrivo {
 namespace {
 
+using zebrant::testing::read_file;
 using zebrant::testing::run_command;
+using zebrant::testing::ScopedWorkingDirectory;
+using zebrant::testing::TempDir;
+using zebrant::testing::write_file;
 
 TEST(CommandLine, ChoosesTheMode) {
   EXPECT_EQ(parse_command_line({}).mode, Command::Mode::window);
@@ -61,6 +65,43 @@ TEST(LabrivoProgram, UsageErrorEndsWithStatusTwo) {
   EXPECT_EQ(result.err,
             "labrivo: the number of pages must be a whole number from 0 to 999, not 'many'\n"
             "Try 'labrivo --help'.\n");
+}
+
+TEST(LabrivoBatchMode, MakesThePagesAndStoresTheNextNumber) {
+  TempDir folder;
+  write_file(folder.file("conf.ini"), "A\r\nB\r\nXYZ\r\n000100");
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages", "1"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "labrivo: page 1 of 1: 52 labels\n"
+            "labrivo: 1 page made; the next free number is 000152\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.file("XYZ000100-000151 barcodes.png")));
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "A\nB\nXYZ\n000152");
+}
+
+TEST(LabrivoBatchMode, ZeroPagesWithoutSettingsFileWritesTheBuiltInValues) {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages=0"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "labrivo: 0 pages made; the next free number is 000001\n");
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "\n\n\n000001");
+}
+
+TEST(LabrivoBatchMode, RunErrorEndsWithStatusOneAndChangesNothing) {
+  TempDir folder;
+  const std::string settings = "Top\nBottom\nÉCO\n000001";
+  write_file(folder.file("conf.ini"), settings);
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages", "1"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.rfind("labrivo: ", 0), 0u) << result.err;
+  EXPECT_GT(result.err.size(), std::string("labrivo: \n").size());
+  EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().find("barcodes"), std::string::npos) << entry.path();
 }
 
 }  // namespace
