@@ -14,6 +14,7 @@ void Labrivo::generate() {
   message_->clear();
   stop_requested_ = false;
   running_ = true;
+  QWidget* focused = focusWidget();  // locking takes the focus away
   lock_form(true);
   // Nothing may escape a Qt slot: it would end the program. The engine leaves
   // the settings file and the number field as they were when it fails.
@@ -26,6 +27,7 @@ void Labrivo::generate() {
   }
   lock_form(false);
   running_ = false;
+  if (focused) focused->setFocus();
   if (stop_requested_) close();
 }
 
