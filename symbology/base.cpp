@@ -78,8 +78,46 @@ std::string Barcode::ascii_picture(char bar, char space) {
 
 std::string Barcode::to_ascii() { return ascii_picture('X', ' '); }
 
+namespace {
+
+// `text` as a quoted literal: between single quotes, with the quote, the
+// backslash and control characters escaped, so that the debug form is never
+// ambiguous and never carries raw control characters.
+std::string quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += c;
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+}  // namespace
+
 std::string Barcode::repr() const {
-  return "<" + std::string(class_name()) + "('" + get_fullcode() + "')>";
+  std::string out = "<";
+  out += class_name();
+  out += '(';
+  out += quoted(get_fullcode());
+  out += ")>";
+  return out;
 }
 
 }  // namespace zebrant

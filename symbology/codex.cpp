@@ -34,6 +34,10 @@ const std::u32string& code39_alphabet() {
   return alphabet;
 }
 
+// `code` is a public field that a caller may have changed since construction:
+// test it again before its characters index the table.
+void require_code39(std::string_view code) { check_code(code, Code39::name, code39_alphabet()); }
+
 }  // namespace
 
 Code39::Code39(std::string code_, std::shared_ptr<BaseWriter> writer_, bool add_checksum)
@@ -49,12 +53,14 @@ Code39::Code39(AlreadyChecked, std::string code_, std::shared_ptr<BaseWriter> wr
 }
 
 char Code39::calculate_checksum() const {
+  require_code39(code);
   int sum = 0;
   for (char c : code) sum += code39::MAP[static_cast<unsigned char>(c)].index;
   return code39::REF[sum % 43];
 }
 
 ModulePattern Code39::build() {
+  require_code39(code);
   std::string line;
   line.reserve(16 * code.size() + 31);
   line += code39::EDGE;

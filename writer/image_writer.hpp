@@ -29,6 +29,10 @@ class ImageWriter : public BaseWriter {
   std::string format = "PNG";
   double dpi = 300;
 
+  // The TrueType file of the printed text, FONT() unless the caller picks
+  // another. Not an option attribute: set_options never changes it.
+  std::string font_file = FONT();
+
  protected:
   bool set_option(std::string_view name, const OptionValue& value) override;
 
@@ -39,6 +43,8 @@ class ImageWriter : public BaseWriter {
   RenderOutput _finish() const;
 
   std::optional<Image> _image;
+  // The colours of the current render, parsed once in _init.
+  Rgba _background, _foreground;
 };
 
 }  // namespace zebrant

@@ -14,6 +14,11 @@ namespace {
 
 }  // namespace
 
+OptionValue::OptionValue(const char* value) {
+  if (value == nullptr) throw std::invalid_argument("An option text must not be a null pointer.");
+  value_ = std::string(value);
+}
+
 bool OptionValue::as_bool(std::string_view option) const {
   if (const auto* value = std::get_if<bool>(&value_)) return *value;
   wrong_kind(option, "true or false");

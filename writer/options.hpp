@@ -2,8 +2,10 @@
 // value that is a number, a boolean or a text.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,11 +19,14 @@ namespace zebrant {
 class OptionValue {
  public:
   OptionValue(bool value) : value_(value) {}
-  OptionValue(int value) : value_(static_cast<std::int64_t>(value)) {}
-  OptionValue(long value) : value_(static_cast<std::int64_t>(value)) {}
-  OptionValue(long long value) : value_(static_cast<std::int64_t>(value)) {}
+  // Any whole number type, so that sizes and counts need no cast.
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  OptionValue(T value) : value_(to_int64(value)) {}
   OptionValue(double value) : value_(value) {}
-  OptionValue(const char* value) : value_(std::string(value)) {}
+  // Throws std::invalid_argument for a null pointer.
+  OptionValue(const char* value);
+  OptionValue(std::nullptr_t) = delete;
   OptionValue(std::string value) : value_(std::move(value)) {}
   OptionValue(std::string_view value) : value_(std::string(value)) {}
 
@@ -45,6 +50,12 @@ class OptionValue {
   friend bool operator==(const OptionValue&, const OptionValue&) = default;
 
  private:
+  template <std::integral T>
+  static std::int64_t to_int64(T value) {
+    if (!std::in_range<std::int64_t>(value)) throw std::out_of_range("An option value is too large.");
+    return static_cast<std::int64_t>(value);
+  }
+
   std::variant<bool, std::int64_t, double, std::string> value_;
 };
 

@@ -1,7 +1,5 @@
 #include "writer/svg_writer.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <ctime>
@@ -10,6 +8,8 @@
 
 #include "symbology/version.hpp"
 #include "writer/file_output.hpp"
+#include "writer/gzip.hpp"
+#include "writer/xml_text.hpp"
 
 namespace zebrant {
 
@@ -20,62 +20,17 @@ namespace {
 constexpr const char* kPublicId = "-//W3C//DTD SVG 1.1//EN";
 constexpr const char* kSystemId = "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd";
 constexpr const char* kNamespace = "http://www.w3.org/2000/svg";
+#ifdef _WIN32
+constexpr std::string_view kLineSeparator = "\r\n";
+#else
+constexpr std::string_view kLineSeparator = "\n";
+#endif
 
+// A number in its plain decimal form: "10", "10.5"; never an exponent.
 std::string plain_number(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
-}
-
-// Length in bytes of the valid UTF-8 sequence starting at s[i], or 0 when the
-// bytes there are not valid UTF-8.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  char32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-  else return 0;
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  const bool not_a_character = code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF;
-  return (overlong || surrogate || not_a_character) ? 0 : length;
-}
-
-// Escapes &, <, > and " and leaves out what XML 1.0 cannot hold at all (control
-// characters other than tab, line feed and carriage return, and bytes that are
-// not valid UTF-8), so that the document is always well-formed.
-std::string escape(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t length = utf8_sequence_length(s, i);
-    if (length == 0) {
-      ++i;
-      continue;
-    }
-    if (length == 1) {
-      const char c = s[i];
-      const auto u = static_cast<unsigned char>(c);
-      if (c == '&') out += "&amp;";
-      else if (c == '<') out += "&lt;";
-      else if (c == '>') out += "&gt;";
-      else if (c == '"') out += "&quot;";
-      else if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
-    } else {
-      out.append(s, i, length);
-    }
-    i += length;
-  }
-  return out;
 }
 
 void write_start_tag(std::string& out, const std::string& name,
@@ -86,7 +41,7 @@ void write_start_tag(std::string& out, const std::string& name,
     out += ' ';
     out += key;
     out += "=\"";
-    out += escape(value);
+    out += xml_escape(value);
     out += '"';
   }
 }
@@ -97,29 +52,6 @@ void set_attribute(std::vector<std::pair<std::string, std::string>>& attributes,
                              [](const auto& entry, const std::string& k) { return entry.first < k; });
   if (it != attributes.end() && it->first == key) it->second = std::move(value);
   else attributes.emplace(it, std::move(key), std::move(value));
-}
-
-std::string gzip(const std::string& data, const std::string& base_name) {
-  z_stream stream{};
-  if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("Cannot start gzip compression.");
-  }
-  gz_header header{};
-  std::string name = base_name;
-  header.name = reinterpret_cast<Bytef*>(name.data());
-  header.time = static_cast<uLong>(std::time(nullptr));
-  header.os = 3;  // Unix
-  deflateSetHeader(&stream, &header);
-  std::string out(deflateBound(&stream, data.size()) + name.size() + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (status != Z_STREAM_END) throw std::runtime_error("gzip compression failed.");
-  return out;
 }
 
 }  // namespace
@@ -187,7 +119,7 @@ void SVGWriter::_create_text(double x, double y) {
 RenderOutput SVGWriter::_finish() const {
   // Indented: every node on a line of its own, 4 blanks per depth. Compact: no
   // line breaks and no indentation anywhere.
-  const std::string_view separator = compress ? "" : "\n";
+  const std::string_view separator = compress ? "" : kLineSeparator;
   std::string out;
   out.reserve(256 + _group.size() * 110);
   const auto begin_line = [&](int depth) {
@@ -223,7 +155,7 @@ RenderOutput SVGWriter::_finish() const {
     write_start_tag(out, element.name, element.attributes);
     if (element.name == "text") {
       out += '>';
-      out += escape(element.text);
+      out += xml_escape(element.text);
       out += "</text>";
     } else {
       out += "/>";
@@ -243,7 +175,8 @@ std::string SVGWriter::save(const std::string& filename, const RenderOutput& out
   if (bytes == nullptr) throw std::invalid_argument("The SVG writer saves SVG documents, not images.");
   if (compress) {
     const std::string name = filename + ".svgz";
-    write_file_atomically(name, gzip(*bytes, std::filesystem::path(name).filename().string()));
+    const std::string base_name = std::filesystem::path(name).filename().string();
+    write_file_atomically(name, gzip_compress(*bytes, base_name, std::time(nullptr)));
     return name;
   }
   const std::string name = filename + ".svg";

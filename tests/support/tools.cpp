@@ -119,6 +119,13 @@ std::vector<std::string> zbar_decode(const std::string& image_path, const std::v
   return symbols;
 }
 
+void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi) {
+  const std::string resolution = std::to_string(dpi);
+  const CommandResult result = run_command(
+      {"rsvg-convert", "-d", resolution, "-p", resolution, "-b", "white", "-o", png_path, svg_path});
+  if (result.exit_code != 0) throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
+}
+
 bool xml_well_formed(const std::string& document, std::string* error) {
   const CommandResult result = run_command({"xmllint", "--noout", "--nonet", "-"}, document);
   if (error) *error = result.err;

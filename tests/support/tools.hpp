@@ -49,6 +49,10 @@ void write_file(const std::string& path, const std::string& content);
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
 std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
 
+// Renders an SVG file to PNG with rsvg-convert on a white background at `dpi`.
+// Throws std::runtime_error with rsvg-convert's complaint when it fails.
+void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi = 300);
+
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
 

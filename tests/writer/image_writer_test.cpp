@@ -1,0 +1,169 @@
+// The raster writer's files and streams, checked with independent readers
+// (zbarimg, ImageMagick) wherever one exists.
+#include "zebrant/build_config.hpp"
+#if ZEBRANT_HAS_IMAGING
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/tools.hpp"
+#include "symbology/codex.hpp"
+#include "writer/image_writer.hpp"
+#include "writer/imaging/codecs.hpp"
+#include "writer/imaging/font.hpp"
+#include "writer/imaging/font_location.hpp"
+
+namespace zebrant {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::run_command;
+using testing::TempDir;
+using testing::zbar_decode;
+
+std::string identify(const std::string& path, const std::string& format) {
+  return run_command({"identify", "-units", "PixelsPerInch", "-format", format, path}).out;
+}
+
+TEST(ImageWriter, SaveAppendsAFullStopAndTheLowerCaseFormat) {
+  TempDir dir;
+  auto writer = std::make_shared<ImageWriter>();
+  Code39 symbol("HERB000123", writer, false);
+  EXPECT_EQ(symbol.save(dir.file("top+bottom")), dir.file("top+bottom.png"));
+  writer->format = "Png";
+  EXPECT_EQ(symbol.save(dir.file("tmp")), dir.file("tmp.png"));
+  EXPECT_EQ(identify(dir.file("tmp.png"), "%m %w %h"), "PNG 511 280");
+}
+
+TEST(ImageWriter, SavedPngScansAndRecordsItsResolution) {
+  struct Case {
+    std::shared_ptr<Barcode> symbol;
+    std::string scanned;
+  };
+  const Case cases[] = {
+      {std::make_shared<Code39>("HERB000123", std::make_shared<ImageWriter>(), false), "HERB000123"},
+      // Mod 43 check of "QJ-5": 26 + 19 + 36 + 5 = 86, 86 mod 43 = 0, "0".
+      {std::make_shared<Code39>("QJ-5", std::make_shared<ImageWriter>(), true), "QJ-50"},
+      // PZN 123456: 1x2 + 2x3 + 3x4 + 4x5 + 5x6 + 6x7 = 112, 112 mod 11 = 2.
+      {std::make_shared<PZN>("123456", std::make_shared<ImageWriter>()), "PZN-1234562"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string file = c.symbol->save(dir.file("symbol"));
+    EXPECT_EQ(zbar_decode(file), std::vector<std::string>{c.scanned});
+    EXPECT_EQ(identify(file, "%x"), "300");
+  }
+  auto writer = std::make_shared<ImageWriter>();
+  Code39 symbol("HERB000123", writer, false);
+  const std::string file = symbol.save(dir.file("fine"), WriterOptions{{"dpi", 600}});
+  EXPECT_EQ(identify(file, "%x %w"), "600 1022");
+}
+
+TEST(ImageWriter, WriteToAStreamEncodesInTheWritersFormat) {
+  TempDir dir;
+  auto writer = std::make_shared<ImageWriter>();
+  Code39 symbol("HERB000123", writer, false);
+  std::ostringstream stream;
+  symbol.write(stream);
+  const std::string file = symbol.save(dir.file("same"));
+  EXPECT_EQ(stream.str(), read_file(file));
+  EXPECT_EQ(stream.str().substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(ImageWriter, RendersTheNextSymbolOnAFreshCanvas) {
+  auto writer = std::make_shared<ImageWriter>();
+  Code39 wide("THISISATEMPORARYBARCODE", writer, false);
+  Code39 narrow("AB", writer, false);
+  const Image first = std::get<Image>(narrow.render());
+  wide.render();
+  EXPECT_EQ(std::get<Image>(narrow.render()), first);
+}
+
+TEST(ImageWriter, AMissingFontFailsOnlyWhenTextIsPrinted) {
+  TempDir dir;
+  auto writer = std::make_shared<ImageWriter>();
+  writer->font_file = dir.file("DejaVuSansMono.ttf");
+  Code39 symbol("HERB000123", writer, false);
+  try {
+    symbol.save(dir.file("label"));
+    FAIL() << "expected FontError";
+  } catch (const FontError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot load the font file '" + dir.file("DejaVuSansMono.ttf") + "': No such file or directory");
+  }
+  EXPECT_FALSE(fs::exists(dir.file("label.png")));
+  EXPECT_EQ(std::get<Image>(symbol.render(WriterOptions{{"write_text", false}})).height(), 200);
+}
+
+TEST(ImageWriter, ANonFontFileIsRefusedWithFreeTypesReason) {
+  TempDir dir;
+  testing::write_file(dir.file("fake.ttf"), "not a font");
+  EXPECT_THROW(Font(dir.file("fake.ttf"), 20), FontError);
+}
+
+TEST(FontLocation, TheFontIsFoundBesideTheWriter) {
+  EXPECT_TRUE(fs::path(PATH()).is_absolute());
+  EXPECT_TRUE(fs::is_regular_file(FONT()));
+  EXPECT_EQ(fs::path(FONT()).filename(), "DejaVuSansMono.ttf");
+}
+
+TEST(FontLocation, AnInstalledProgramLooksInTheDataFolderBesideItFirst) {
+  const auto candidates = font_folder_candidates();
+  ASSERT_EQ(candidates.size(), 3u);
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(candidates[0], (program.parent_path() / ".." / "share" / "zebrant").lexically_normal());
+  EXPECT_EQ(candidates[1], fs::path(build_config::build_font_dir));
+  EXPECT_EQ(candidates[2], fs::path(build_config::install_font_dir));
+
+  TempDir dir;
+  const fs::path first = dir.path() / "first", second = dir.path() / "second", last = dir.path() / "last";
+  fs::create_directories(second);
+  testing::write_file((second / "DejaVuSansMono.ttf").string(), "");
+  EXPECT_EQ(first_folder_holding({first, second, last}, "DejaVuSansMono.ttf"), second);
+  EXPECT_EQ(first_folder_holding({first, last}, "DejaVuSansMono.ttf"), last);
+}
+
+TEST(ReadPng, ReadsBackWhatWasWrittenPixelForPixel) {
+  TempDir dir;
+  for (const PixelFormat format : {PixelFormat::RGB, PixelFormat::RGBA}) {
+    Image image(5, 3, format, Rgba{10, 20, 30, 40});
+    image.set_pixel(0, 0, Rgba{255, 0, 0, 255});
+    image.set_pixel(4, 2, Rgba{0, 0, 255, 128});
+    save_image(image, dir.file("round.png"), "png");
+    EXPECT_EQ(read_png(dir.file("round.png")), image);
+  }
+}
+
+TEST(ReadPng, ExpandsGreyAndPaletteFilesMadeByAnotherProgram) {
+  TempDir dir;
+  const std::string grey = dir.file("grey.png"), palette = dir.file("palette.png");
+  ASSERT_EQ(run_command({"convert", "-size", "4x2", "xc:gray50", "PNG8:" + palette}).exit_code, 0);
+  ASSERT_EQ(run_command({"convert", "-size", "4x2", "xc:gray50", "-type", "Grayscale", "PNG8:" + grey}).exit_code, 0);
+  for (const std::string& file : {grey, palette}) {
+    const Image image = read_png(file);
+    EXPECT_EQ(image.width(), 4);
+    EXPECT_EQ(image.format(), PixelFormat::RGB);
+    EXPECT_EQ(image.pixel(3, 1), (Rgba{127, 127, 127, 255})) << file;
+  }
+}
+
+TEST(ReadPng, AFileThatIsNotThereOrNotAPngIsAnErrorNamingIt) {
+  TempDir dir;
+  testing::write_file(dir.file("text.png"), "hello");
+  for (const std::string& file : {dir.file("missing.png"), dir.file("text.png")}) {
+    try {
+      read_png(file);
+      FAIL() << "expected ImageReadError for " << file;
+    } catch (const ImageReadError& error) {
+      EXPECT_NE(std::string(error.what()).find("'" + file + "'"), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zebrant
+
+#endif  // ZEBRANT_HAS_IMAGING

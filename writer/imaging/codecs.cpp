@@ -1,0 +1,86 @@
+// Encoding by format name: finds the format's encoder and writes whole files.
+#include "writer/imaging/codecs.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+#include "writer/file_output.hpp"
+#include "writer/imaging/encoders.hpp"
+
+namespace zebrant {
+
+namespace {
+
+struct Codec {
+  std::string_view name;  // upper case
+  std::string (*encode)(const Image&, double dpi);
+};
+
+// Sorted by name; JPG and TIF are the usual short names of JPEG and TIFF.
+constexpr std::array kCodecs = {
+    Codec{"BMP", encoders::bmp},   Codec{"GIF", encoders::gif},   Codec{"JPEG", encoders::jpeg},
+    Codec{"JPG", encoders::jpeg},  Codec{"MSP", encoders::msp},   Codec{"PCX", encoders::pcx},
+    Codec{"PNG", encoders::png},   Codec{"TIF", encoders::tiff},  Codec{"TIFF", encoders::tiff},
+    Codec{"XBM", encoders::xbm},
+};
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+  return upper;
+}
+
+const Codec* find_codec(std::string_view format) {
+  const std::string upper = upper_case(format);
+  for (const Codec& codec : kCodecs) {
+    if (codec.name == upper) return &codec;
+  }
+  return nullptr;
+}
+
+const Codec& codec_for(std::string_view format) {
+  if (const Codec* codec = find_codec(format)) return *codec;
+  std::string known;
+  for (const Codec& codec : kCodecs) known += (known.empty() ? "" : ", ") + std::string(codec.name);
+  throw std::invalid_argument("Unknown image format '" + std::string(format) + "'; known formats: " + known + ".");
+}
+
+}  // namespace
+
+void encoders::require_size(const Image& image, std::string_view format, std::int64_t max_side) {
+  if (image.empty()) {
+    throw ImageEncodeError("An image of " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                           " pixels has nothing to encode as " + std::string(format) + ".");
+  }
+  if (image.width() > max_side || image.height() > max_side) {
+    throw ImageEncodeError("An image of " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                           " pixels is too large for " + std::string(format) + " (at most " +
+                           std::to_string(max_side) + " pixels each way).");
+  }
+}
+
+std::uint32_t encoders::dots_per_metre(double dpi) {
+  if (!std::isfinite(dpi) || dpi <= 0) return 0;
+  return static_cast<std::uint32_t>(std::min(std::round(dpi / 0.0254), 4294967295.0));
+}
+
+bool can_encode(std::string_view format) { return find_codec(format) != nullptr; }
+
+std::string encode_image(const Image& image, std::string_view format, double dpi) {
+  return codec_for(format).encode(image, dpi);
+}
+
+void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi) {
+  const std::string bytes = encode_image(image, format, dpi);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("Cannot write the " + upper_case(format) + " image to the output stream.");
+}
+
+void save_image(const Image& image, const std::string& path, std::string_view format, double dpi) {
+  write_file_atomically(path, encode_image(image, format, dpi));
+}
+
+}  // namespace zebrant

@@ -1,0 +1,134 @@
+// GIF through giflib: an exact palette when the image has at most 256 colours,
+// otherwise a median-cut palette. GIF keeps no resolution and no alpha.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "writer/imaging/codecs.hpp"
+#include "writer/imaging/encoders.hpp"
+
+namespace zebrant {
+
+namespace {
+
+constexpr int kMaxColours = 256;
+
+struct IndexedImage {
+  std::vector<GifColorType> palette;
+  std::vector<GifByteType> indices;  // one a pixel, row by row
+};
+
+std::uint32_t rgb_key(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2]; }
+
+// The image's own colours, or nothing when there are more than 256.
+std::optional<IndexedImage> exact_palette(const Image& image) {
+  IndexedImage result;
+  result.indices.reserve(static_cast<std::size_t>(image.width()) * image.height());
+  std::unordered_map<std::uint32_t, GifByteType> index_of;
+  const std::uint8_t* p = image.data().data();
+  const std::size_t pixels = static_cast<std::size_t>(image.width()) * image.height();
+  std::uint32_t last_key = 0xffffffff;
+  GifByteType last_index = 0;
+  for (std::size_t i = 0; i < pixels; ++i, p += image.channels()) {
+    const std::uint32_t key = rgb_key(p);
+    if (key != last_key) {  // runs of one colour are the common case
+      auto [it, added] = index_of.try_emplace(key, static_cast<GifByteType>(result.palette.size()));
+      if (added) {
+        if (result.palette.size() == kMaxColours) return std::nullopt;
+        result.palette.push_back(GifColorType{p[0], p[1], p[2]});
+      }
+      last_key = key;
+      last_index = it->second;
+    }
+    result.indices.push_back(last_index);
+  }
+  return result;
+}
+
+IndexedImage quantised_palette(const Image& image) {
+  const std::size_t pixels = static_cast<std::size_t>(image.width()) * image.height();
+  std::vector<GifByteType> red(pixels), green(pixels), blue(pixels);
+  const std::uint8_t* p = image.data().data();
+  for (std::size_t i = 0; i < pixels; ++i, p += image.channels()) {
+    red[i] = p[0];
+    green[i] = p[1];
+    blue[i] = p[2];
+  }
+  IndexedImage result;
+  result.indices.resize(pixels);
+  result.palette.resize(kMaxColours);
+  int size = kMaxColours;
+  if (GifQuantizeBuffer(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()), &size,
+                        red.data(), green.data(), blue.data(), result.indices.data(),
+                        result.palette.data()) == GIF_ERROR) {
+    throw ImageEncodeError("Cannot encode the image as GIF: the colours cannot be reduced to 256.");
+  }
+  result.palette.resize(static_cast<std::size_t>(std::clamp(size, 1, kMaxColours)));
+  return result;
+}
+
+int write_bytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<std::string*>(gif->UserData);
+  try {
+    out->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    return length;
+  } catch (...) {
+    return 0;  // giflib reports a write error
+  }
+}
+
+struct GifCloser {
+  GifFileType* gif = nullptr;
+  ~GifCloser() {
+    if (gif != nullptr) EGifCloseFile(gif, nullptr);
+  }
+};
+
+struct ColourMapHolder {
+  ColorMapObject* map = nullptr;
+  ~ColourMapHolder() { GifFreeMapObject(map); }
+};
+
+[[noreturn]] void fail(int error) {
+  throw ImageEncodeError(std::string("Cannot encode the image as GIF: ") + GifErrorString(error));
+}
+
+}  // namespace
+
+std::string encoders::gif(const Image& image, double) {
+  require_size(image, "GIF", 65535);
+  std::optional<IndexedImage> indexed = exact_palette(image);
+  if (!indexed) indexed = quantised_palette(image);
+  // A GIF colour table has a power-of-two size of at least 2; the rest stays black.
+  std::vector<GifColorType> table = indexed->palette;
+  table.resize(std::max<std::size_t>(2, std::size_t{1} << GifBitSize(static_cast<int>(table.size()))));
+  ColourMapHolder colours;
+  colours.map = GifMakeMapObject(static_cast<int>(table.size()), table.data());
+  if (colours.map == nullptr) throw std::bad_alloc();
+
+  std::string out;
+  int error = 0;
+  GifCloser file;
+  file.gif = EGifOpen(&out, write_bytes, &error);
+  if (file.gif == nullptr) fail(error);
+  GifFileType* gif = file.gif;
+  const int width = image.width(), height = image.height();
+  if (EGifPutScreenDesc(gif, width, height, colours.map->BitsPerPixel, 0, colours.map) == GIF_ERROR ||
+      EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
+    fail(gif->Error);
+  }
+  for (int y = 0; y < height; ++y) {
+    if (EGifPutLine(gif, indexed->indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_ERROR) {
+      fail(gif->Error);
+    }
+  }
+  file.gif = nullptr;
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) fail(error);
+  return out;
+}
+
+}  // namespace zebrant

@@ -1,0 +1,39 @@
+#include "writer/xml_text.hpp"
+
+#include "symbology/utf8.hpp"
+
+namespace zebrant {
+
+namespace {
+
+// Whether XML 1.0 allows `c` as a character (its production Char).
+bool xml_character(char32_t c) {
+  if (c < 0x20) return c == U'\t' || c == U'\n' || c == U'\r';
+  return c != 0xFFFE && c != 0xFFFF;  // utf8::decode_at already refuses surrogates
+}
+
+}  // namespace
+
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Character character = utf8::decode_at(text, i);
+    if (character.length == 0) {
+      ++i;  // a byte that is not UTF-8: leave it out
+      continue;
+    }
+    switch (character.code_point) {
+      case U'&': out += "&amp;"; break;
+      case U'<': out += "&lt;"; break;
+      case U'>': out += "&gt;"; break;
+      case U'"': out += "&quot;"; break;
+      default:
+        if (xml_character(character.code_point)) out.append(text, i, character.length);
+    }
+    i += character.length;
+  }
+  return out;
+}
+
+}  // namespace zebrant
