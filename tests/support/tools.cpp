@@ -132,4 +132,10 @@ bool xml_well_formed(const std::string& document, std::string* error) {
   return result.exit_code == 0;
 }
 
+std::string identify(const std::string& image_path, const std::string& format) {
+  // "[0]" reads the first frame only, so multi-frame formats report one line.
+  const CommandResult result = run_command({"identify", "-format", format, image_path + "[0]"});
+  return result.exit_code == 0 ? result.out : std::string();
+}
+
 }  // namespace zebrant::testing

@@ -1,0 +1,64 @@
+// The parser of the `zebrant` command line: the main command with its version
+// option and the action group "Actions" holding `create` and `list`.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace zebrant::cli {
+
+// The arguments of `create`, holding their defaults until parsing overwrites them.
+struct CreateArguments {
+  std::string code;
+  std::string output;
+  bool compress = false;
+  std::string barcode = "code39";
+  std::optional<std::string> text;
+  std::string type = "svg";  // also when -t is not offered
+};
+
+// An action ready to run, writing its results to the given stream.
+using Action = std::function<void(std::ostream& out)>;
+
+class CommandLine {
+ public:
+  // `program` is the name under which the program was invoked.
+  explicit CommandLine(std::string program);
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // Throws CLI::ParseError, which includes the requests for help and version.
+  void parse(int argc, const char* const* argv);
+
+  // The action named on the command line. Throws UsageError when there is none.
+  Action action() const;
+
+  // The usage summary of the action being parsed, or of the main command.
+  std::string usage() const;
+
+  // The message that reports a parse error to the user.
+  std::string error_message(const CLI::ParseError& error) const;
+
+  const std::string& program() const { return program_; }
+  const CLI::App& app() const { return app_; }
+
+ private:
+  // The action being parsed, or the main command.
+  const CLI::App& current_command() const;
+
+  std::string program_;
+  std::shared_ptr<CLI::Formatter> formatter_;
+  CLI::App app_;
+  CLI::App* create_ = nullptr;
+  CLI::App* list_ = nullptr;
+  CreateArguments create_arguments_;
+};
+
+// The help's closing text: what this build offers.
+std::string epilog();
+
+}  // namespace zebrant::cli

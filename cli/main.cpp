@@ -1,0 +1,77 @@
+// The `zebrant` command line. Every failure ends here as an exit status with a
+// readable message: 2 for a usage error, 1 for an error of the library or of
+// the output file; nothing escapes as a crash.
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "cli/command_line.hpp"
+#include "cli/usage_error.hpp"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsageFailure = 2;
+
+std::string invocation_name(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr || *argv[0] == '\0') return "zebrant";
+  const std::string name = std::filesystem::path(argv[0]).filename().string();
+  return name.empty() ? "zebrant" : name;
+}
+
+int report_usage_error(const zebrant::cli::CommandLine& command_line, const std::string& message) {
+  std::cerr << command_line.usage() << command_line.program() << ": error: " << message << std::endl;
+  return kUsageFailure;
+}
+
+// The error's own message, alone, as the library or the file system gave it.
+int report_failure(const std::string& message) {
+  std::cerr << message << std::endl;
+  return kFailure;
+}
+
+// Output that could not be written (a closed pipe, a full disk) is a failure too.
+int finish(int status) {
+  std::cout.flush();
+  if (!std::cout) return report_failure("Cannot write to standard output.");
+  return status;
+}
+
+int run(const std::string& program, int argc, char** argv) {
+  zebrant::cli::CommandLine command_line(program);
+  try {
+    command_line.parse(argc, argv);
+  } catch (const CLI::CallForHelp& request) {
+    return finish(command_line.app().exit(request));
+  } catch (const CLI::CallForAllHelp& request) {
+    return finish(command_line.app().exit(request));
+  } catch (const CLI::CallForVersion& request) {
+    return finish(command_line.app().exit(request));
+  } catch (const CLI::ParseError& error) {
+    return report_usage_error(command_line, command_line.error_message(error));
+  }
+  try {
+    command_line.action()(std::cout);
+  } catch (const zebrant::cli::UsageError& error) {
+    return report_usage_error(command_line, error.what());
+  }
+  return finish(kSuccess);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that goes away early must not kill us silently; the write fails instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string program = invocation_name(argc, argv);
+  try {
+    return run(program, argc, argv);
+  } catch (const std::exception& error) {
+    return report_failure(error.what());
+  } catch (...) {
+    return report_failure("Unexpected error.");
+  }
+}

@@ -1,0 +1,21 @@
+#include "cli/output_path.hpp"
+
+#include <filesystem>
+
+#include "cli/usage_error.hpp"
+
+namespace zebrant::cli {
+
+std::string absolute_output_path(const std::string& output) {
+  // Without this check "out/" or "." would become a hidden ".svg" in a folder,
+  // or a file named after the current folder beside it.
+  const auto refuse = [&] {
+    return UsageError("Output '" + output + "' names no file, give one, e. g. mybarcode.");
+  };
+  if (output.empty()) throw refuse();
+  const std::filesystem::path path = std::filesystem::absolute(output).lexically_normal();
+  if (!path.has_filename()) throw refuse();
+  return path.string();
+}
+
+}  // namespace zebrant::cli

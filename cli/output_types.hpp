@@ -1,0 +1,22 @@
+// The output types that `zebrant create` accepts and the names under which the
+// help and the listing refer to the optional parts of the system.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace zebrant::cli {
+
+// Raster output types, in the order the listing shows them. "SVG" is accepted besides.
+inline constexpr std::array<std::string_view, 8> IMG_FORMATS = {"BMP", "GIF", "JPEG", "MSP",
+                                                                "PCX", "PNG", "TIFF", "XBM"};
+
+inline constexpr std::string_view SVG_TYPE = "SVG";
+
+// The imaging facility behind the raster writer, as the help and `list` name it.
+inline constexpr std::string_view IMAGING_FACILITY = "FreeType/libpng";
+
+// The window toolkit; the command line has no window of its own.
+inline constexpr std::string_view GUI_TOOLKIT = "Qt 6";
+
+}  // namespace zebrant::cli

@@ -1,0 +1,58 @@
+// Runs the built `zebrant` as a subprocess inside a fresh working folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/tools.hpp"
+#include "symbology/registry.hpp"
+
+namespace zebrant::testing {
+
+inline CommandResult run_zebrant(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), ZEBRANT_CLI_PATH);
+  return run_command(arguments);
+}
+
+// The absolute name of `name` in the working folder, as the program sees it.
+inline std::string here(const std::string& name) { return (std::filesystem::current_path() / name).string(); }
+
+// Names of the entries in the working folder, sorted.
+inline std::vector<std::string> files() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline bool registered(const std::string& barcode) {
+  try {
+    get_class(barcode);
+    return true;
+  } catch (const BarcodeNotFoundError&) {
+    return false;
+  }
+}
+
+// Each test runs in a fresh working folder, removed afterwards.
+class CommandLineTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  ScopedWorkingDirectory cwd_{dir_.path()};
+};
+
+// For tests of the raster types: skipped in builds without raster output.
+class RasterCommandLineTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    if (!raster_output_available()) GTEST_SKIP() << "this build has no raster output";
+  }
+};
+
+}  // namespace zebrant::testing

@@ -1,0 +1,59 @@
+// `zebrant list` and the help texts.
+#include "cli_fixture.hpp"
+
+namespace zebrant::testing {
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
+  const std::string image_line = raster_output_available()
+                                     ? "FreeType/libpng: BMP, GIF, JPEG, MSP, PCX, PNG, TIFF, XBM"
+                                     : "FreeType/libpng: disabled";
+  const CommandResult result = run_zebrant({"list"});
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "\nZebrant available barcode formats:\n" + joined(PROVIDED_BARCODES) +
+                            "\n\n\nAvailable image formats\nStandard: svg\n" + image_line + "\n\n\n");
+  if (PROVIDED_BARCODES.size() == 18) {
+    EXPECT_NE(result.out.find("\ncode128, code39, ean, ean13, ean14, ean8, gs1, gs1_128, gtin, isbn, isbn10, "
+                              "isbn13, issn, itf, jan, pzn, upc, upca\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(CommandLineTest, HelpShowsDescriptionActionsEpilogAndDefaults) {
+  const std::string epilog =
+      (raster_output_available()
+           ? "Image output enabled, use --type option to give image format (png, jpeg, ...)."
+           : "Image output disabled (FreeType/libpng not found), --type option disabled.") +
+      std::string(" Qt 6 not found, gui action disabled.");
+
+  const CommandResult main_help = run_zebrant({"--help"});
+  EXPECT_EQ(main_help.exit_code, 0);
+  for (const std::string& part :
+       {std::string("Create standard barcodes via cli."), std::string("\nActions:\n"),
+        std::string("Create a barcode with the given options."),
+        std::string("List available image and code types."), epilog}) {
+    EXPECT_NE(main_help.out.find(part), std::string::npos) << part << "\n---\n" << main_help.out;
+  }
+
+  const CommandResult create_help = run_zebrant({"create", "-h"});
+  EXPECT_EQ(create_help.exit_code, 0);
+  for (const char* part :
+       {"Code to render as barcode.", "Filename for output without extension, e. g. mybarcode.",
+        "Compress output, only recognized if type is svg.", "Barcode to use [default: code39].",
+        "Text to show under the barcode."}) {
+    EXPECT_NE(create_help.out.find(part), std::string::npos) << part << "\n---\n" << create_help.out;
+  }
+  const bool offers_type = create_help.out.find("Type of output [default: svg].") != std::string::npos;
+  EXPECT_EQ(offers_type, raster_output_available()) << create_help.out;
+}
+
+}  // namespace
+}  // namespace zebrant::testing

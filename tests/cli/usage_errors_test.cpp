@@ -1,0 +1,89 @@
+// Usage errors: the usage summary, then "<program>: error: <message>" on the
+// error stream, status 2, nothing on standard output and no file written.
+#include <filesystem>
+
+#include "cli_fixture.hpp"
+
+namespace zebrant::testing {
+namespace {
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  std::string usage;  // how the usage summary begins
+  std::string message;
+};
+
+void expect_usage_errors(const std::vector<UsageCase>& cases) {
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandResult result = run_zebrant(c.arguments);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(c.usage)) << result.err;
+    EXPECT_TRUE(result.err.ends_with("\nzebrant: error: " + c.message + "\n")) << result.err;
+    EXPECT_EQ(files(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndWriteNothing) {
+  const std::vector<UsageCase> cases = {
+      {{}, "Usage: zebrant ", "You need to tell me what to do."},
+      {{"draw", "12345"}, "Usage: zebrant ", "Unknown action draw. Choose create or list."},
+      {{"--colour", "red", "list"}, "Usage: zebrant ", "Unrecognised arguments: --colour red."},
+      {{"create", "12345", "label", "-b", "NoPe"},
+       "Usage: zebrant create ",
+       "Unknown barcode nope. Try list action for available barcodes."},
+      {{"create", "12345"}, "Usage: zebrant create ", "output is required"},
+      {{"create", "12345", "label", "--text"}, "Usage: zebrant create ", "--text: 1 required TEXT missing"},
+      {{"create", "12345", "label", "extra"}, "Usage: zebrant create ", "Unrecognised arguments: extra."},
+      {{"create", "12345", "out/"},
+       "Usage: zebrant create ",
+       "Output 'out/' names no file, give one, e. g. mybarcode."},
+      {{"create", "12345", ""},
+       "Usage: zebrant create ",
+       "Output '' names no file, give one, e. g. mybarcode."},
+      {{"list", "now"}, "Usage: zebrant list", "Unrecognised arguments: now."},
+  };
+  expect_usage_errors(cases);
+}
+
+TEST_F(RasterCommandLineTest, UnknownTypeIsReportedBeforeAnUnknownBarcode) {
+  const std::vector<UsageCase> cases = {
+      {{"create", "12345", "label", "-t", "jpg"},
+       "Usage: zebrant create ",
+       "Unknown type JPG. Try list action for available types."},
+      {{"create", "12345", "label", "-t", "Jpg", "-b", "nope"},
+       "Usage: zebrant create ",
+       "Unknown type JPG. Try list action for available types."},
+      {{"create", "12345", "label", "--type", "svgz"},
+       "Usage: zebrant create ",
+       "Unknown type SVGZ. Try list action for available types."},
+  };
+  expect_usage_errors(cases);
+}
+
+TEST_F(CommandLineTest, TypeOptionIsNotOfferedWithoutRasterOutput) {
+  if (raster_output_available()) GTEST_SKIP() << "this build has raster output";
+  expect_usage_errors(
+      {{{"create", "12345", "label", "-t", "png"}, "Usage: zebrant create ", "Unrecognised arguments: -t png."}});
+}
+
+TEST_F(CommandLineTest, VersionAndErrorsNameTheProgramAsInvoked) {
+  EXPECT_EQ(run_zebrant({"-v"}).out, "zebrant 0.10.0\n");
+  const CommandResult version = run_zebrant({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "zebrant 0.10.0\n");
+
+  std::filesystem::create_symlink(ZEBRANT_CLI_PATH, "barcodes");
+  const CommandResult renamed = run_command({here("barcodes"), "-v"});
+  EXPECT_EQ(renamed.exit_code, 0);
+  EXPECT_EQ(renamed.out, "barcodes 0.10.0\n");
+  const CommandResult no_action = run_command({here("barcodes")});
+  EXPECT_EQ(no_action.exit_code, 2);
+  EXPECT_TRUE(no_action.err.starts_with("Usage: barcodes ")) << no_action.err;
+  EXPECT_TRUE(no_action.err.ends_with("\nbarcodes: error: You need to tell me what to do.\n"))
+      << no_action.err;
+}
+
+}  // namespace
+}  // namespace zebrant::testing
