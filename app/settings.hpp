@@ -20,6 +20,8 @@ struct Settings {
   std::string bottom_text;
   std::string letter_code;
   std::string number = "000001";
+
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // Lines of the settings file in `folder`, each with its line end (`getDefaults`);

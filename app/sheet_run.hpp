@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "app/form.hpp"
+#include "app/settings.hpp"
 
 namespace labrivo {
 
@@ -27,13 +29,17 @@ class SheetRun {
   // first failure (library, file or RunRefused); pages already saved stay, the
   // page being made is not saved, and the settings file is left as it was.
   // Returns false when the form asked to stop (no partial page, no settings).
+  //
+  // The run works from the form's values as they were when it started: edits
+  // made while it lets window events run do not change its labels, and a
+  // second generate() during a run is refused.
   bool generate();
 
   // One page (`generate_work`): caption strip, 52 labels, the sheet file.
   // Returns false when the form asked to stop before the page was complete.
   bool generate_work();
 
-  // The number of the label `num` places after the form's start number.
+  // The number of the label `num` places after the start number.
   std::string increment_code(long long num) const;
 
   // Advances the number field to the next free number and writes "conf.ini".
@@ -43,8 +49,15 @@ class SheetRun {
   long long n = 0;
 
  private:
+  // The run's values: fixed at the start of generate(), else the form's current ones.
+  Settings values() const;
+  // Pages of the running run, else the form's page count.
+  long long pages() const;
+
   Form& form_;
   std::filesystem::path folder_;
+  std::optional<Settings> run_values_;
+  long long run_pages_ = 0;
 };
 
 }  // namespace labrivo

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "symbology/base.hpp"
 
@@ -74,5 +76,60 @@ class PZN8 : public PZN7 {
 using PZN = PZN7;
 
 // --- Code 128 and GS1-128 ---
+
+// Code 128: ASCII text (codes 0 to 127) and the function characters FNC1 to FNC4,
+// written in a code as U+00F1 to U+00F4 (UTF-8). The encoder picks code sets
+// greedily, switching to set C for runs of four or more digits.
+class Code128 : public Barcode {
+ public:
+  static constexpr std::string_view name = "Code 128";
+
+  // An empty code is refused with BarcodeError: it would give a symbol without data.
+  // (GS1-128 likewise refuses empty data.)
+  explicit Code128(std::string code, std::shared_ptr<BaseWriter> writer = nullptr);
+
+  std::string get_fullcode() const override { return code; }
+  std::string str() const override { return code; }
+  // Start code, switch and data values of a build; no check value, no stop.
+  // Runs a build, so it moves the symbol's code-set state like `build` does.
+  std::vector<int> encoded() { return _build(); }
+  ModulePattern build() override;
+  RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
+                      const std::optional<std::string>& text = std::nullopt) override;
+  std::string_view class_name() const override { return "Code128"; }
+
+  // The code as the caller passed it (for GS1-128, with the leading FNC1).
+  std::string code;
+
+ protected:
+  Code128(std::string code, std::shared_ptr<BaseWriter> writer, std::string_view checked_name);
+
+ private:
+  std::vector<int> _build();
+  std::vector<int> _maybe_switch_charset(const std::u32string& code_points, std::size_t pos);
+  std::vector<int> _new_charset(char which);
+  std::optional<int> _convert(char32_t character);
+  static void _try_to_optimize(std::vector<int>& encoded);
+  static int _calculate_checksum(const std::vector<int>& encoded);
+
+  // The code set a build starts in: "B" at first, afterwards the set in which
+  // the previous build ended.
+  char _charset = 'B';
+  // A digit read in set C that waits for its partner; empty between builds.
+  std::string _buffer;
+};
+
+// GS1-128: a Code 128 symbol whose data begins with FNC1.
+class Gs1_128 : public Code128 {
+ public:
+  static constexpr std::string_view name = "GS1-128";
+  static constexpr std::string_view FNC1_CHAR = "\u00F1";
+
+  explicit Gs1_128(std::string code, std::shared_ptr<BaseWriter> writer = nullptr);
+
+  // The code without the leading FNC1.
+  std::string get_fullcode() const override { return code.substr(FNC1_CHAR.size()); }
+  std::string_view class_name() const override { return "Gs1_128"; }
+};
 
 }  // namespace zebrant

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "symbology/codex.hpp"
@@ -25,7 +27,12 @@ class OptionReader {
   int integer(std::string_view option, int fallback) {
     taken_.push_back(option);
     const OptionValue* value = options_.find(option);
-    return value ? static_cast<int>(value->as_integer(option)) : fallback;
+    if (!value) return fallback;
+    const std::int64_t number = value->as_integer(option);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+      throw std::invalid_argument("The option " + std::string(option) + " is out of range.");
+    }
+    return static_cast<int>(number);
   }
   // Refuses every option that was not read.
   void refuse_others() const {
@@ -42,22 +49,84 @@ class OptionReader {
   std::vector<std::string_view> taken_;
 };
 
+// The exported class names, as the debug form of a symbol shows them.
+template <class Symbol>
+constexpr std::string_view kClassName = "";
+// clang-format off
+template <> constexpr std::string_view kClassName<Code39> = "Code39";
+template <> constexpr std::string_view kClassName<PZN> = "PZN7";
+template <> constexpr std::string_view kClassName<Code128> = "Code128";
+template <> constexpr std::string_view kClassName<Gs1_128> = "Gs1_128";
+template <> constexpr std::string_view kClassName<EAN13> = "EuropeanArticleNumber13";
+template <> constexpr std::string_view kClassName<JAN> = "JapanArticleNumber";
+template <> constexpr std::string_view kClassName<EAN8> = "EuropeanArticleNumber8";
+template <> constexpr std::string_view kClassName<EAN14> = "EuropeanArticleNumber14";
+template <> constexpr std::string_view kClassName<ISBN13> = "InternationalStandardBookNumber13";
+template <> constexpr std::string_view kClassName<ISBN10> = "InternationalStandardBookNumber10";
+template <> constexpr std::string_view kClassName<ISSN> = "InternationalStandardSerialNumber";
+template <> constexpr std::string_view kClassName<UPCA> = "UniversalProductCodeA";
+template <> constexpr std::string_view kClassName<ITF> = "ITF";
+// clang-format on
+
 std::unique_ptr<Barcode> construct_code39(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                           const ConstructorOptions& options) {
-  OptionReader reader("Code39", options);
+  OptionReader reader(kClassName<Code39>, options);
   const bool add_checksum = reader.boolean("add_checksum", true);
   reader.refuse_others();
   return std::make_unique<Code39>(code, std::move(writer), add_checksum);
 }
 
-std::unique_ptr<Barcode> construct_pzn(const std::string& code, std::shared_ptr<BaseWriter> writer,
-                                       const ConstructorOptions& options) {
-  OptionReader("PZN7", options).refuse_others();
-  return std::make_unique<PZN>(code, std::move(writer));
+// A class that takes a code and a writer and no named options.
+template <class Symbol>
+std::unique_ptr<Barcode> construct_plain(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                         const ConstructorOptions& options) {
+  OptionReader(kClassName<Symbol>, options).refuse_others();
+  return std::make_unique<Symbol>(code, std::move(writer));
 }
 
-constexpr BarcodeClass kCode39{"Code39", Code39::name, Code39::digits, construct_code39};
-constexpr BarcodeClass kPZN{"PZN7", PZN::name, PZN::digits, construct_pzn};
+// EAN-13 and EAN-14 read `no_checksum` from the open map and ignore other names.
+template <class Symbol>
+std::unique_ptr<Barcode> construct_with_open_options(const std::string& code,
+                                                     std::shared_ptr<BaseWriter> writer,
+                                                     const ConstructorOptions& options) {
+  return std::make_unique<Symbol>(code, std::move(writer), options);
+}
+
+std::unique_ptr<Barcode> construct_upca(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                        const ConstructorOptions& options) {
+  OptionReader reader(kClassName<UPCA>, options);
+  const bool make_ean = reader.boolean("make_ean", false);
+  reader.refuse_others();
+  return std::make_unique<UPCA>(code, std::move(writer), make_ean);
+}
+
+std::unique_ptr<Barcode> construct_itf(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                       const ConstructorOptions& options) {
+  OptionReader reader(kClassName<ITF>, options);
+  const int narrow = reader.integer("narrow", 2);
+  const int wide = reader.integer("wide", 5);
+  reader.refuse_others();
+  return std::make_unique<ITF>(code, std::move(writer), narrow, wide);
+}
+
+template <class Symbol>
+constexpr BarcodeClass describe(BarcodeClass::Factory factory) {
+  return {kClassName<Symbol>, Symbol::name, Symbol::digits, factory};
+}
+
+constexpr BarcodeClass kCode39 = describe<Code39>(construct_code39);
+constexpr BarcodeClass kPZN = describe<PZN>(construct_plain<PZN>);
+constexpr BarcodeClass kCode128 = describe<Code128>(construct_plain<Code128>);
+constexpr BarcodeClass kGs1_128 = describe<Gs1_128>(construct_plain<Gs1_128>);
+constexpr BarcodeClass kEAN13 = describe<EAN13>(construct_with_open_options<EAN13>);
+constexpr BarcodeClass kJAN = describe<JAN>(construct_plain<JAN>);
+constexpr BarcodeClass kEAN8 = describe<EAN8>(construct_plain<EAN8>);
+constexpr BarcodeClass kEAN14 = describe<EAN14>(construct_with_open_options<EAN14>);
+constexpr BarcodeClass kISBN13 = describe<ISBN13>(construct_plain<ISBN13>);
+constexpr BarcodeClass kISBN10 = describe<ISBN10>(construct_plain<ISBN10>);
+constexpr BarcodeClass kISSN = describe<ISSN>(construct_plain<ISSN>);
+constexpr BarcodeClass kUPCA = describe<UPCA>(construct_upca);
+constexpr BarcodeClass kITF = describe<ITF>(construct_itf);
 
 struct Row {
   std::string_view name;
@@ -65,10 +134,29 @@ struct Row {
 };
 
 // The registry table: lower-case name -> class.
+// clang-format off
 constexpr std::array kRegistry = {
+    Row{"ean8", &kEAN8},
+    Row{"ean13", &kEAN13},
+    Row{"ean", &kEAN13},
+    Row{"gtin", &kEAN14},
+    Row{"ean14", &kEAN14},
+    Row{"jan", &kJAN},
+    Row{"upc", &kUPCA},
+    Row{"upca", &kUPCA},
+    Row{"isbn", &kISBN13},
+    Row{"isbn13", &kISBN13},
+    Row{"gs1", &kISBN13},
+    Row{"isbn10", &kISBN10},
+    Row{"issn", &kISSN},
     Row{"code39", &kCode39},
     Row{"pzn", &kPZN},
+    Row{"code128", &kCode128},
+    Row{"itf", &kITF},
+    Row{"gs1_128", &kGs1_128},
 };
+// clang-format on
+static_assert(kRegistry.size() == 18, "the registry names every symbology");
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);

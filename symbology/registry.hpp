@@ -12,7 +12,11 @@
 
 #include "symbology/base.hpp"
 #include "symbology/codex.hpp"
+#include "symbology/ean.hpp"
 #include "symbology/errors.hpp"
+#include "symbology/isxn.hpp"
+#include "symbology/itf.hpp"
+#include "symbology/upc.hpp"
 #include "symbology/version.hpp"
 #include "writer/base_writer.hpp"
 #include "writer/options.hpp"

@@ -65,4 +65,9 @@ std::string encode(std::u32string_view code_points) {
   return out;
 }
 
+std::string first(std::string_view text, std::size_t count) {
+  const std::u32string code_points = decode(text);
+  return encode(std::u32string_view(code_points).substr(0, count));
+}
+
 }  // namespace zebrant::utf8

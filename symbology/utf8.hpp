@@ -27,4 +27,7 @@ std::u32string decode(std::string_view text);
 std::string encode(char32_t code_point);
 std::string encode(std::u32string_view code_points);
 
+// The first `count` code points of `text` (all of them when it has fewer).
+std::string first(std::string_view text, std::size_t count);
+
 }  // namespace zebrant::utf8

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -119,11 +120,85 @@ std::vector<std::string> zbar_decode(const std::string& image_path, const std::v
   return symbols;
 }
 
+std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
+                                                       const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments = {"zbarimg", "--nodbus", "--xml", "-q"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.insert(arguments.end(), image_paths.begin(), image_paths.end());
+  const std::string xml = run_command(arguments).out;
+  // zbarimg reports one <source href='...'> element per file, in the order given.
+  std::vector<std::vector<std::string>> found;
+  const std::string data_open = "<data><![CDATA[", data_close = "]]></data>";
+  for (std::size_t source = xml.find("<source "); source != std::string::npos;) {
+    const std::size_t next = xml.find("<source ", source + 1);
+    const std::string block =
+        xml.substr(source, next == std::string::npos ? std::string::npos : next - source);
+    if (found.size() >= image_paths.size() ||
+        block.find("href='" + image_paths[found.size()] + "'") == std::string::npos) {
+      throw std::runtime_error("zbarimg reported files in an unexpected order:\n" + xml);
+    }
+    std::vector<std::string>& symbols = found.emplace_back();
+    for (std::size_t at = block.find(data_open); at != std::string::npos;
+         at = block.find(data_open, at + 1)) {
+      const std::size_t begin = at + data_open.size();
+      symbols.push_back(block.substr(begin, block.find(data_close, begin) - begin));
+    }
+    source = next;
+  }
+  if (found.size() != image_paths.size()) throw std::runtime_error("zbarimg skipped files:\n" + xml);
+  return found;
+}
+
+std::vector<std::string> image_tiles(const std::string& image_path, int first_column, int first_row,
+                                     int tile_width, int tile_height, const std::string& out_folder,
+                                     int scale_percent) {
+  fs::create_directories(out_folder);
+  const std::string pattern = (fs::path(out_folder) / "tile-%04d.png").string();
+  const CommandResult result =
+      run_command({"convert", image_path, "-gravity", "NorthWest", "-chop",
+                   std::to_string(first_column) + "x" + std::to_string(first_row), "+gravity", "-crop",
+                   std::to_string(tile_width) + "x" + std::to_string(tile_height), "+repage", "-scale",
+                   std::to_string(scale_percent) + "%", pattern});
+  if (result.exit_code != 0) throw std::runtime_error("convert failed: " + result.err);
+  std::vector<std::string> tiles;
+  for (const auto& entry : fs::directory_iterator(out_folder)) {
+    if (entry.path().filename().string().rfind("tile-", 0) == 0) tiles.push_back(entry.path().string());
+  }
+  std::sort(tiles.begin(), tiles.end());  // zero-padded numbers sort in tile order
+  return tiles;
+}
+
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
+                                        const std::vector<std::string>& extra) {
+  // Without --raw every symbol is printed as "TYPE:data".
+  std::vector<std::string> arguments = {"zbarimg", "--nodbus", "-q"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(image_path);
+  const CommandResult result = run_command(arguments);
+  std::vector<DecodedSymbol> symbols;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos) symbols.push_back({line.substr(0, colon), line.substr(colon + 1)});
+  }
+  return symbols;
+}
+
 void svg_to_png(const std::string& svg_path, const std::string& png_path, int dpi) {
   const std::string resolution = std::to_string(dpi);
   const CommandResult result = run_command(
       {"rsvg-convert", "-d", resolution, "-p", resolution, "-b", "white", "-o", png_path, svg_path});
   if (result.exit_code != 0) throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
+}
+
+std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
+                                               const std::vector<std::string>& extra) {
+  const TempDir folder;
+  const std::string svg = folder.file("symbol.svg");
+  const std::string png = folder.file("symbol.png");
+  write_file(svg, svg_document);
+  svg_to_png(svg, png);
+  return zbar_symbols(png, extra);
 }
 
 bool xml_well_formed(const std::string& document, std::string* error) {

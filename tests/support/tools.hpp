@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,40 @@ void write_file(const std::string& path, const std::string& content);
 // Data of every symbol zbarimg finds in `image_path`, one entry a symbol.
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
 std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
+
+// The symbols zbarimg finds in each of `image_paths`, in one zbarimg run: entry
+// k holds the data of every symbol found in image k (empty when none).
+std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
+                                                       const std::vector<std::string>& extra = {});
+
+// Cuts the image, from column `first_column` and row `first_row` on, into tiles
+// of `tile_width` by `tile_height` pixels with ImageMagick (the last row and
+// column may be smaller), each scaled by `scale_percent`, and returns their file
+// names in `out_folder`, row by row from the top left.
+std::vector<std::string> image_tiles(const std::string& image_path, int first_column, int first_row,
+                                     int tile_width, int tile_height, const std::string& out_folder,
+                                     int scale_percent = 100);
+
+// A symbol that zbarimg found: its symbology as zbar names it ("EAN-13",
+// "CODE-128", "I2/5", ...) and its data.
+struct DecodedSymbol {
+  std::string type;
+  std::string data;
+  friend bool operator==(const DecodedSymbol&, const DecodedSymbol&) = default;
+  // How test failures show it.
+  friend void PrintTo(const DecodedSymbol& symbol, std::ostream* out) {
+    *out << symbol.type << ":" << symbol.data;
+  }
+};
+
+// Every symbol zbarimg finds in `image_path`, with its symbology.
+std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
+                                        const std::vector<std::string>& extra = {});
+
+// Renders an SVG document to PNG with rsvg-convert (300 dpi, white background)
+// and returns every symbol zbarimg finds in it. Throws when rsvg-convert fails.
+std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,
+                                               const std::vector<std::string>& extra = {});
 
 // Renders an SVG file to PNG with rsvg-convert on a white background at `dpi`.
 // Throws std::runtime_error with rsvg-convert's complaint when it fails.

@@ -1,0 +1,44 @@
+// A label sheet: one page image of 52 labels in 13 rows of 4 cells, each label
+// assembled from three pieces pasted onto the page.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/caption.hpp"
+#include "writer/image.hpp"
+
+namespace labrivo {
+
+inline constexpr int kSheetWidth = 2750;
+inline constexpr int kSheetHeight = 2125;
+inline constexpr int kSheetRows = 13;
+inline constexpr int kSheetColumns = 4;
+inline constexpr int kLabelsPerSheet = kSheetRows * kSheetColumns;
+inline constexpr int kCellWidth = 650;
+inline constexpr int kCellHeight = 150;
+// Sheets are drawn at this resolution; recording it lets a printer reproduce
+// the 0.2 mm modules at true size.
+inline constexpr double kSheetDpi = 300;
+
+class LabelSheet {
+ public:
+  // An opaque white RGBA page.
+  LabelSheet();
+
+  // Places label `index` (0 to 51, along the rows) from its symbol image: the
+  // printed code, then the top of the bars, then the caption (when there is one)
+  // centred on the bars and covering the space above them.
+  void place_label(int index, const zebrant::Image& symbol, const std::optional<PlacedCaption>& caption);
+
+  const zebrant::Image& image() const { return image_; }
+
+ private:
+  zebrant::Image image_;
+};
+
+// "<letter code><first>-<last> barcodes.png".
+std::string sheet_file_name(const std::string& letter_code, const std::string& first_number,
+                            const std::string& last_number);
+
+}  // namespace labrivo

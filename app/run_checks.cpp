@@ -1,0 +1,49 @@
+#include "app/run_checks.hpp"
+
+#include "app/settings.hpp"
+#include "app/sheet_run.hpp"
+#include "app/whole_number.hpp"
+
+namespace labrivo {
+
+namespace {
+
+constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
+
+std::string count_of(long long count, const std::string& singular, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+}  // namespace
+
+void refuse_path_in_letter_code(std::string_view letter_code) {
+  if (letter_code.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) return;
+  throw RunRefused("The letter code \"" + std::string(letter_code) +
+                   "\" holds a path separator, so its sheets would be written outside the working "
+                   "folder. Correct the letter code; nothing was made.");
+}
+
+void refuse_numbers_past_last(std::string_view number_text, long long offset, long long labels,
+                              long long labels_per_page) {
+  const long long first = read_whole_number(number_text, "Label number", kNumbersInAll) + offset;
+  const long long left = first >= kNumbersInAll ? 0 : kNumbersInAll - first;
+  if (labels <= left) return;
+  const long long pages = labels / labels_per_page;
+  const std::string wanted =
+      pages * labels_per_page == labels
+          ? count_of(pages, "page", "pages") + " of " + std::to_string(labels_per_page) + " labels"
+          : count_of(labels, "label", "labels");
+  std::string message;
+  if (left == 0) {
+    message = "No label numbers are left: the last one is 999999, too few for " + wanted + ".";
+  } else {
+    message = "Only " + count_of(left, "label number is", "label numbers are") + " left (" +
+              increment_code(number_text, offset) + " to 999999), too few for " + wanted;
+    const long long pages_that_fit = left / labels_per_page;
+    message +=
+        pages_that_fit > 0 ? "; at most " + count_of(pages_that_fit, "page", "pages") + " can be made." : ".";
+  }
+  throw RunRefused(message + " Numbers are never printed twice, so nothing was made.");
+}
+
+}  // namespace labrivo

@@ -1,0 +1,84 @@
+#include "app/settings.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/whole_number.hpp"
+#include "writer/file_output.hpp"
+
+namespace labrivo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's lines, each keeping its line end (LF, CRLF or a lone CR).
+std::vector<std::string> split_lines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] != '\n' && content[i] != '\r') continue;
+    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    lines.push_back(content.substr(start, i + 1 - start));
+    start = i + 1;
+  }
+  if (start < content.size()) lines.push_back(content.substr(start));
+  return lines;
+}
+
+std::string without_line_end(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> getDefaults(const fs::path& folder) {
+  const fs::path path = folder / kSettingsFileName;
+  if (!fs::exists(path)) return {"", "", "", "000001"};
+  const auto cannot_read = [&](const std::string& reason) {
+    return std::runtime_error("Cannot read settings file '" + path.string() + "': " + reason);
+  };
+  if (!fs::is_regular_file(path)) throw cannot_read("not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw cannot_read(std::strerror(errno));
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw cannot_read(std::strerror(errno));
+  // A byte order mark, as some editors write one, is not part of the first header line.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return split_lines(text);
+}
+
+Settings initial_settings(const std::vector<std::string>& lines) {
+  Settings settings;
+  std::string* const fields[] = {&settings.top_text, &settings.bottom_text, &settings.letter_code,
+                                 &settings.number};
+  for (std::size_t k = 0; k < std::size(fields) && k < lines.size(); ++k) {
+    *fields[k] = without_line_end(lines[k]);
+  }
+  return settings;
+}
+
+std::string increment_code(std::string_view number_text, long long num) {
+  constexpr long long kFirstSevenDigitNumber = 1'000'000;
+  if (num < 0) throw std::invalid_argument("Label offset " + std::to_string(num) + " is negative.");
+  // Any start or offset from 1000000 on gives a seven-digit sum: cap both there.
+  const long long start = read_whole_number(number_text, "Label number", kFirstSevenDigitNumber);
+  const long long sum = start + std::min(num, kFirstSevenDigitNumber);
+  if (sum >= kFirstSevenDigitNumber) return "999999";
+  std::string digits = std::to_string(sum);
+  return std::string(6 - digits.size(), '0') + digits;
+}
+
+void write_settings(const Settings& settings, const fs::path& folder) {
+  const std::string content =
+      settings.top_text + '\n' + settings.bottom_text + '\n' + settings.letter_code + '\n' + settings.number;
+  // Synced and renamed over the old file: the next free number must survive a crash.
+  zebrant::write_file_atomically((folder / kSettingsFileName).string(), content, /*sync=*/true);
+}
+
+}  // namespace labrivo

@@ -1,0 +1,124 @@
+#include "symbology/ean.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "symbology/charsets/ean.hpp"
+#include "symbology/errors.hpp"
+#include "symbology/itf.hpp"
+#include "symbology/numeric.hpp"
+#include "symbology/render_defaults.hpp"
+#include "symbology/utf8.hpp"
+
+namespace zebrant {
+
+namespace {
+
+constexpr std::string_view kLabel = "EAN";
+
+bool read_no_checksum(const ConstructorOptions& options) {
+  const OptionValue* value = options.find("no_checksum");
+  return value ? value->as_bool("no_checksum") : false;
+}
+
+// The check digit that a code brings after its `width` data digits, under
+// `no_checksum`: it must be there, and it must be a digit.
+char given_check_digit(std::string_view code, std::size_t width) {
+  const std::u32string code_points = utf8::decode(code);
+  if (code_points.size() <= width) {
+    throw NumberOfDigitsError("EAN must have " + std::to_string(width + 1) + " digits, not " +
+                              std::to_string(code_points.size()) + ".");
+  }
+  if (!numeric::is_digit(code_points[width])) {
+    throw IllegalCharacterError("EAN code can only contain numbers.");
+  }
+  return static_cast<char>(code_points[width]);
+}
+
+// Tests the JAN prefix and passes the code on.
+std::string with_japanese_prefix(std::string jan) {
+  const std::string prefix = utf8::first(jan, 3);
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), number);
+  if (prefix.empty() || error != std::errc() || end != prefix.data() + prefix.size()) {
+    throw std::invalid_argument("JAN country code must be a number, not '" + prefix + "'.");
+  }
+  const auto& valid = JapanArticleNumber::valid_country_codes;
+  if (std::find(valid.begin(), valid.end(), static_cast<int>(number)) == valid.end()) {
+    throw WrongCountryCodeError("Country code isn't between 450-460 or 490-500.");
+  }
+  return jan;
+}
+
+}  // namespace
+
+EuropeanArticleNumber13::EuropeanArticleNumber13(std::string ean_, std::shared_ptr<BaseWriter> writer_,
+                                                 const ConstructorOptions& options)
+    : EuropeanArticleNumber13(ean_, std::move(writer_), read_no_checksum(options), digits) {}
+
+EuropeanArticleNumber13::EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer_,
+                                                 bool no_checksum, std::size_t width)
+    : ean(numeric::kept_digits(code, width, kLabel)), _width(width) {
+  ean += no_checksum ? given_check_digit(code, width) : static_cast<char>('0' + calculate_checksum());
+  set_writer(std::move(writer_));
+}
+
+int EuropeanArticleNumber13::calculate_checksum() const {
+  return numeric::gs1_check_digit(std::string_view(ean).substr(0, _width));
+}
+
+ModulePattern EuropeanArticleNumber13::build() {
+  const std::string_view sets = ean::LEFT_PATTERN[numeric::digit_at(ean, 0, kLabel)];
+  std::string line(ean::EDGE);
+  for (std::size_t k = 0; k < sets.size(); ++k)
+    line += ean::CODES[sets[k]][numeric::digit_at(ean, k + 1, kLabel)];
+  line += ean::MIDDLE;
+  for (std::size_t i = 7; i < ean.size(); ++i) line += ean::CODES.C[numeric::digit_at(ean, i, kLabel)];
+  line += ean::EDGE;
+  return {line};
+}
+
+RenderOutput EuropeanArticleNumber13::render(const std::optional<WriterOptions>& writer_options,
+                                             const std::optional<std::string>& text) {
+  return render_over_defaults(*this, {{"module_width", ean::size("SC2")}}, writer_options, text);
+}
+
+JapanArticleNumber::JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer_)
+    : EuropeanArticleNumber13(with_japanese_prefix(std::move(jan)), std::move(writer_), false, digits) {}
+
+EuropeanArticleNumber8::EuropeanArticleNumber8(std::string ean_, std::shared_ptr<BaseWriter> writer_)
+    : EuropeanArticleNumber13(ean_, std::move(writer_), false, digits) {}
+
+ModulePattern EuropeanArticleNumber8::build() {
+  std::string line(ean::EDGE);
+  for (std::size_t i = 0; i < 4; ++i) line += ean::CODES.A[numeric::digit_at(ean, i, kLabel)];
+  line += ean::MIDDLE;
+  for (std::size_t i = 4; i < 8; ++i) line += ean::CODES.C[numeric::digit_at(ean, i, kLabel)];
+  line += ean::EDGE;
+  return {line};
+}
+
+EuropeanArticleNumber14::EuropeanArticleNumber14(std::string ean_, std::shared_ptr<BaseWriter> writer_,
+                                                 const ConstructorOptions& options)
+    : EuropeanArticleNumber13(ean_, std::move(writer_), read_no_checksum(options), digits) {}
+
+ModulePattern EuropeanArticleNumber14::build() {
+  for (std::size_t i = 0; i < ean.size(); ++i) numeric::digit_at(ean, i, kLabel);
+  return {itf::interleaved_2_of_5(ean, narrow, wide)};
+}
+
+RenderOutput EuropeanArticleNumber14::render(const std::optional<WriterOptions>& writer_options,
+                                             const std::optional<std::string>& text) {
+  double module_width = ean::size("SC2");
+  if (writer_options) {
+    if (const OptionValue* given = writer_options->find("module_width")) {
+      module_width = given->as_number("module_width");
+    }
+  }
+  return render_over_defaults(
+      *this, {{"module_width", ean::size("SC2")}, {"quiet_zone", 10 * narrow * module_width}}, writer_options,
+      text);
+}
+
+}  // namespace zebrant

@@ -1,0 +1,128 @@
+// The EAN family: EAN-13, JAN (EAN-13 with a Japanese prefix), EAN-8 and EAN-14.
+// Each takes a numeric code, cuts it to its data width, tests it and appends
+// the GS1 check digit. Tables live in charsets/ean.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "symbology/base.hpp"
+
+namespace zebrant {
+
+namespace ean {
+
+// Module widths (mm) of the EAN magnification sizes; "SC2" is the family's default.
+inline constexpr std::array<std::pair<std::string_view, double>, 10> SIZES = {{
+    {"SC0", 0.27},
+    {"SC1", 0.297},
+    {"SC2", 0.33},
+    {"SC3", 0.363},
+    {"SC4", 0.396},
+    {"SC5", 0.445},
+    {"SC6", 0.495},
+    {"SC7", 0.544},
+    {"SC8", 0.61},
+    {"SC9", 0.66},
+}};
+
+// The module width of a size named in SIZES; std::out_of_range for any other name.
+constexpr double size(std::string_view key) {
+  for (const auto& [name, width] : SIZES) {
+    if (name == key) return width;
+  }
+  throw std::out_of_range("There is no EAN size of that name.");
+}
+
+}  // namespace ean
+
+class EuropeanArticleNumber13 : public Barcode {
+ public:
+  static constexpr std::string_view name = "EAN-13";
+  static constexpr int digits = 12;
+
+  // Of the named options only `no_checksum` (true or false) is read; other names
+  // are accepted and ignored. With `no_checksum` the check digit is the character
+  // that follows the data digits in `ean`, taken as given: the code must bring
+  // one, and it must be a digit.
+  explicit EuropeanArticleNumber13(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
+                                   const ConstructorOptions& options = {});
+
+  std::string get_fullcode() const override { return ean; }
+  // The check digit of the data digits of `ean` (the stored check digit is not
+  // weighed, so a finished symbol gives its computed check digit again).
+  int calculate_checksum() const;
+  ModulePattern build() override;
+  // "|" for a bar module, a blank for a space.
+  std::string to_ascii() override { return ascii_picture('|', ' '); }
+  RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
+                      const std::optional<std::string>& text = std::nullopt) override;
+  std::string_view class_name() const override { return "EuropeanArticleNumber13"; }
+
+  // The data digits followed by the check digit.
+  std::string ean;
+
+ protected:
+  // The construction at a data width of `width` digits.
+  EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer, bool no_checksum,
+                          std::size_t width);
+
+ private:
+  std::size_t _width;
+};
+
+class JapanArticleNumber : public EuropeanArticleNumber13 {
+ public:
+  static constexpr std::string_view name = "JAN";
+  // 450 to 459 and 490 to 499.
+  static constexpr std::array<int, 20> valid_country_codes = {
+      450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 490, 491, 492, 493, 494, 495, 496, 497, 498, 499};
+
+  // The prefix is tested first: WrongCountryCodeError outside the list, and
+  // std::invalid_argument when the first three characters are not a number.
+  explicit JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer = nullptr);
+  std::string_view class_name() const override { return "JapanArticleNumber"; }
+};
+
+class EuropeanArticleNumber8 : public EuropeanArticleNumber13 {
+ public:
+  static constexpr std::string_view name = "EAN-8";
+  static constexpr int digits = 7;
+
+  explicit EuropeanArticleNumber8(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr);
+  ModulePattern build() override;
+  std::string_view class_name() const override { return "EuropeanArticleNumber8"; }
+};
+
+// EAN-14 (GTIN-14). Thirteen data digits and the GS1 check digit, drawn as an
+// ITF-14 symbol: an EAN-13 style symbol cannot hold fourteen digits in a form
+// that scanners read.
+class EuropeanArticleNumber14 : public EuropeanArticleNumber13 {
+ public:
+  static constexpr std::string_view name = "EAN-14";
+  static constexpr int digits = 13;
+  // Element widths in modules; with the family's module width of 0.33 mm the
+  // narrow element is 0.66 mm, within the ITF-14 range of 0.495 to 1.016 mm.
+  static constexpr int narrow = 2;
+  static constexpr int wide = 5;
+
+  explicit EuropeanArticleNumber14(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
+                                   const ConstructorOptions& options = {});
+  ModulePattern build() override;
+  // The family's module width, and a quiet zone of ten narrow elements.
+  RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
+                      const std::optional<std::string>& text = std::nullopt) override;
+  std::string_view class_name() const override { return "EuropeanArticleNumber14"; }
+};
+
+using EAN13 = EuropeanArticleNumber13;
+using JAN = JapanArticleNumber;
+using EAN8 = EuropeanArticleNumber8;
+using EAN14 = EuropeanArticleNumber14;
+
+}  // namespace zebrant

@@ -1,0 +1,74 @@
+#include "symbology/itf.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "symbology/charsets/itf.hpp"
+#include "symbology/errors.hpp"
+#include "symbology/render_defaults.hpp"
+
+namespace zebrant {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void not_numbers() { throw IllegalCharacterError("ITF code can only contain numbers."); }
+
+void check_widths(int narrow, int wide) {
+  if (narrow < 1 || wide <= narrow) {
+    throw std::invalid_argument("ITF needs element widths of 1 <= narrow < wide modules, not narrow " +
+                                std::to_string(narrow) + " and wide " + std::to_string(wide) + ".");
+  }
+}
+
+std::string with_even_length(std::string code) {
+  if (code.empty() || !std::all_of(code.begin(), code.end(), is_digit)) not_numbers();
+  if (code.size() % 2 != 0) code.insert(code.begin(), '0');
+  return code;
+}
+
+}  // namespace
+
+std::string itf::interleaved_2_of_5(std::string_view digits, int narrow, int wide) {
+  if (!std::all_of(digits.begin(), digits.end(), is_digit)) not_numbers();
+  if (digits.size() % 2 != 0)
+    throw std::invalid_argument("Interleaved 2 of 5 needs an even number of digits.");
+  check_widths(narrow, wide);
+
+  std::string elements(START);
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const std::string_view bars = CODES[static_cast<std::size_t>(digits[i] - '0')];
+    const std::string_view spaces = CODES[static_cast<std::size_t>(digits[i + 1] - '0')];
+    for (std::size_t position = 0; position < bars.size(); ++position) {
+      elements += bars[position];
+      elements += static_cast<char>(spaces[position] - 'A' + 'a');
+    }
+  }
+  elements += STOP;
+
+  std::string modules;
+  for (char element : elements) {
+    const bool is_wide = element == 'W' || element == 'w';
+    const bool is_bar = element == 'W' || element == 'N';
+    modules.append(static_cast<std::size_t>(is_wide ? wide : narrow), is_bar ? '1' : '0');
+  }
+  return modules;
+}
+
+ITF::ITF(std::string code_, std::shared_ptr<BaseWriter> writer_, int narrow_, int wide_)
+    : code(with_even_length(std::move(code_))), narrow(narrow_), wide(wide_) {
+  check_widths(narrow, wide);
+  set_writer(std::move(writer_));
+}
+
+ModulePattern ITF::build() { return {itf::interleaved_2_of_5(code, narrow, wide)}; }
+
+RenderOutput ITF::render(const std::optional<WriterOptions>& writer_options,
+                         const std::optional<std::string>& text) {
+  return render_over_defaults(*this,
+                              {{"module_width", itf::MIN_SIZE / narrow}, {"quiet_zone", itf::MIN_QUIET_ZONE}},
+                              writer_options, text);
+}
+
+}  // namespace zebrant

@@ -1,0 +1,50 @@
+// Interleaved 2 of 5 (ITF): digits in pairs, the first of a pair drawn by five
+// bars and the second by the five spaces between them. Tables live in charsets/itf.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "symbology/base.hpp"
+
+namespace zebrant {
+
+namespace itf {
+
+// A narrow element is MIN_SIZE wide unless the caller sets the module width.
+inline constexpr double MIN_SIZE = 0.2;
+// ITF's own quiet zone, wider than that of Code 39 and Code 128.
+inline constexpr double MIN_QUIET_ZONE = 6.4;
+
+// The one-line module pattern of an even number of digits: start, the pairs,
+// stop, each element `narrow` or `wide` modules. Refuses a non-digit with
+// IllegalCharacterError and an odd count or widths other than
+// 1 <= narrow < wide with std::invalid_argument.
+std::string interleaved_2_of_5(std::string_view digits, int narrow, int wide);
+
+}  // namespace itf
+
+class ITF : public Barcode {
+ public:
+  static constexpr std::string_view name = "ITF";
+
+  // An odd number of digits gets a leading "0". The widths must satisfy
+  // 1 <= narrow < wide (std::invalid_argument otherwise); a ratio of 2 to 3 scans best.
+  explicit ITF(std::string code, std::shared_ptr<BaseWriter> writer = nullptr, int narrow = 2, int wide = 5);
+
+  std::string get_fullcode() const override { return code; }
+  ModulePattern build() override;
+  // Defaults: a module width that makes a narrow element MIN_SIZE wide, and MIN_QUIET_ZONE.
+  RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
+                      const std::optional<std::string>& text = std::nullopt) override;
+  std::string_view class_name() const override { return "ITF"; }
+
+  // An even number of digits, with the leading "0" that the constructor may add.
+  std::string code;
+  int narrow;
+  int wide;
+};
+
+}  // namespace zebrant

@@ -1,0 +1,111 @@
+// Composition of a label sheet from symbol images, checked at hand-worked coordinates.
+#include "app/label_sheet.hpp"
+
+#include <gtest/gtest.h>
+
+namespace labrivo {
+namespace {
+
+using zebrant::Image;
+using zebrant::PixelFormat;
+using zebrant::Rgba;
+
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kCaptionColour{10, 20, 30, 255};
+
+// A stand-in for a symbol image, x by 280 pixels, whose every pixel tells where
+// it came from, and none of them white.
+Image traceable_symbol(int x) {
+  Image symbol(x, 280, PixelFormat::RGB, Rgba{0, 0, 0, 255});
+  for (int r = 0; r < symbol.height(); ++r) {
+    for (int c = 0; c < x; ++c)
+      symbol.set_pixel(c, r,
+                       Rgba{std::uint8_t(r), std::uint8_t(c & 255), std::uint8_t(0x80 | (c >> 8)), 255});
+  }
+  return symbol;
+}
+
+PlacedCaption solid_caption(int strip_width) {
+  return PlacedCaption{Image(strip_width - 1, 47, PixelFormat::RGBA, kCaptionColour), strip_width};
+}
+
+TEST(LabelSheet, IsAnOpaqueWhitePageOf2750By2125) {
+  const LabelSheet sheet;
+  EXPECT_EQ(sheet.image().width(), 2750);
+  EXPECT_EQ(sheet.image().height(), 2125);
+  EXPECT_EQ(sheet.image().format(), PixelFormat::RGBA);
+  EXPECT_EQ(sheet.image().pixel(1374, 1062), kWhite);
+}
+
+TEST(LabelSheet, PiecesLandAtTheirCellCoordinates) {
+  // A symbol of six digits (360 pixels) under a 400-pixel caption strip: the
+  // caption starts 20 columns left of the bars piece.
+  const Image symbol = traceable_symbol(360);
+  const auto caption = solid_caption(400);
+  for (const int index : {0, 1, 4, 22}) {
+    SCOPED_TRACE(index);
+    LabelSheet sheet;
+    sheet.place_label(index, symbol, caption);
+    const Image& page = sheet.image();
+    const int left = 650 * (index % 4), top = 150 * (index / 4);
+    // Printed code: symbol columns 1 to 359, rows 245 to 264, at column 50, row 185.
+    EXPECT_EQ(page.pixel(left + 50, top + 185), symbol.pixel(1, 245));
+    EXPECT_EQ(page.pixel(left + 50 + 358, top + 185 + 19), symbol.pixel(359, 264));
+    EXPECT_EQ(page.pixel(left + 49, top + 185), kWhite);
+    EXPECT_EQ(page.pixel(left + 50 + 359, top + 185), kWhite);
+    EXPECT_EQ(page.pixel(left + 50, top + 205), kWhite);
+    // Bars: symbol columns 1 to 359, rows 1 to 53, at column 60, row 130; the
+    // caption covers their first seven rows.
+    EXPECT_EQ(page.pixel(left + 60, top + 137), symbol.pixel(1, 8));
+    EXPECT_EQ(page.pixel(left + 60 + 358, top + 182), symbol.pixel(359, 53));
+    EXPECT_EQ(page.pixel(left + 60 + 359, top + 182), kWhite);
+    for (int c = left; c < left + 650; ++c) {
+      ASSERT_EQ(page.pixel(c, top + 183), kWhite) << c;
+      ASSERT_EQ(page.pixel(c, top + 184), kWhite) << c;
+      ASSERT_EQ(page.pixel(c, top + 89), kWhite) << c;
+    }
+    // Caption: 399 by 47 pixels from column 60 + (360 - 400) / 2 = 40, row 90.
+    EXPECT_EQ(page.pixel(left + 39, top + 90), kWhite);
+    EXPECT_EQ(page.pixel(left + 40, top + 90), kCaptionColour);
+    EXPECT_EQ(page.pixel(left + 438, top + 136), kCaptionColour);
+    EXPECT_EQ(page.pixel(left + 439, top + 130), kWhite);
+    EXPECT_EQ(page.pixel(left + 40, top + 137), kWhite);
+  }
+}
+
+TEST(LabelSheet, TheLastCellOfTheWidestSymbolFitsThePage) {
+  // Six letters and six digits: 586 pixels. Row 12, column 3 is the last label.
+  const Image symbol = traceable_symbol(586);
+  LabelSheet sheet;
+  sheet.place_label(51, symbol, solid_caption(300));
+  const Image& page = sheet.image();
+  EXPECT_EQ(page.pixel(2010, 1940), symbol.pixel(1, 11));
+  EXPECT_EQ(page.pixel(2594, 1982), symbol.pixel(585, 53));
+  EXPECT_EQ(page.pixel(2595, 1982), kWhite);
+  EXPECT_EQ(page.pixel(2000, 2004), symbol.pixel(1, 264));
+  EXPECT_EQ(page.pixel(2000, 2005), kWhite);
+  // A caption narrower than the symbol: (586 - 300) / 2 = 143 columns in.
+  EXPECT_EQ(page.pixel(2010 + 143, 1890), kCaptionColour);
+  EXPECT_EQ(page.pixel(2010 + 142, 1890), kWhite);
+  EXPECT_THROW(sheet.place_label(52, symbol, std::nullopt), std::out_of_range);
+}
+
+TEST(LabelSheet, WithoutCaptionTheSpaceAboveTheBarsStaysWhite) {
+  const Image symbol = traceable_symbol(473);
+  LabelSheet sheet;
+  sheet.place_label(5, symbol, std::nullopt);
+  const Image& page = sheet.image();
+  for (int r = 150 + 0; r < 150 + 130; ++r) {
+    for (int c = 650; c < 1300; ++c) ASSERT_EQ(page.pixel(c, r), kWhite) << c << ", " << r;
+  }
+  EXPECT_EQ(page.pixel(650 + 60, 150 + 130), symbol.pixel(1, 1));
+}
+
+TEST(LabelSheet, FileNameJoinsLetterCodeAndFirstAndLastNumber) {
+  EXPECT_EQ(sheet_file_name("ABC", "000001", "000052"), "ABC000001-000052 barcodes.png");
+  EXPECT_EQ(sheet_file_name("", "000001", "000052"), "000001-000052 barcodes.png");
+  EXPECT_EQ(sheet_file_name("abc", "999950", "999999"), "abc999950-999999 barcodes.png");
+}
+
+}  // namespace
+}  // namespace labrivo
