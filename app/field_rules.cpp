@@ -4,12 +4,14 @@
 // all three agree on one Unicode version.
 #include "app/field_rules.hpp"
 
+#include "app/whole_number.hpp"
+
 #include <QList>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace labrivo {
@@ -20,6 +22,7 @@ constexpr int kLetterCodeLength = 6;
 constexpr int kNumberLength = 6;
 constexpr int kPageCountLength = 3;
 constexpr int kLabelsPerPage = 52;
+constexpr long long kMostPagesCounted = 1'000'000'000;  // far beyond three digits
 
 using CodePoints = std::vector<char32_t>;
 
@@ -58,20 +61,6 @@ QString upper_case(const QString& text) {
   u_strToUpper(reinterpret_cast<UChar*>(upper.data()), length, source, static_cast<int32_t>(text.size()), "",
                &status);
   return U_SUCCESS(status) ? upper : text.toUpper();
-}
-
-// The value of a text made only of decimal digits (of any script, as Unicode
-// counts them); nothing for an empty text or any other character.
-std::optional<long long> whole_number(const QString& text) {
-  const CodePoints points = code_points(text);
-  if (points.empty()) return std::nullopt;
-  long long value = 0;
-  for (char32_t c : points) {
-    if (u_charType(static_cast<UChar32>(c)) != U_DECIMAL_DIGIT_NUMBER) return std::nullopt;
-    value = value * 10 + u_charDigitValue(static_cast<UChar32>(c));
-    if (value > 1'000'000'000'000LL) return std::nullopt;  // far beyond any page count
-  }
-  return value;
 }
 
 int utf16_length(const QString& text) { return static_cast<int>(text.size()); }
@@ -117,10 +106,16 @@ int cursor_after(FieldRule rule, const QString& text, int cursor) {
   return std::min(length, utf16_length(rule(text.left(cursor))));
 }
 
+// The page count is read as a run reads it, so the line never promises a run
+// that the engine would refuse to start.
 QString count_line(const QString& page_count) {
-  const std::optional<long long> pages = whole_number(page_count);
-  if (!pages) return QStringLiteral("     0 barcodes will be generated");
-  return QStringLiteral("   %1 barcodes will be generated").arg(*pages * kLabelsPerPage);
+  long long pages = 0;
+  try {
+    pages = read_whole_number(page_count.toStdString(), "Number of pages", kMostPagesCounted);
+  } catch (const std::invalid_argument&) {
+    return QStringLiteral("     0 barcodes will be generated");
+  }
+  return QStringLiteral("   %1 barcodes will be generated").arg(pages * kLabelsPerPage);
 }
 
 QString initial_count_line() { return QStringLiteral("%1 barcodes will be generated").arg(kLabelsPerPage); }
