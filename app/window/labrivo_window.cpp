@@ -106,9 +106,7 @@ void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
 void Labrivo::lock_form(bool locked) {
-  for (QWidget* input : {static_cast<QWidget*>(topText), static_cast<QWidget*>(bottomText),
-                         static_cast<QWidget*>(tcode), static_cast<QWidget*>(code),
-                         static_cast<QWidget*>(numToMake), static_cast<QWidget*>(generate_button_)})
+  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})
     input->setEnabled(!locked);
 }
 
