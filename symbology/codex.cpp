@@ -176,7 +176,8 @@ int value_in(const code128::CodeSet& set, char32_t character) {
   return value;
 }
 
-// A symbol without data scans as nothing useful, so an empty code is refused.
+// A Code 128 symbol without data scans as nothing useful, so an empty code is
+// refused. (A GS1-128 code is never empty: it always holds its FNC1.)
 std::string refuse_empty(std::string code, std::string_view name) {
   if (code.empty()) throw BarcodeError(std::string(name) + " can not encode an empty code.");
   return code;
@@ -299,6 +300,6 @@ RenderOutput Code128::render(const std::optional<WriterOptions>& writer_options,
 }
 
 Gs1_128::Gs1_128(std::string code_, std::shared_ptr<BaseWriter> writer_)
-    : Code128(std::string(FNC1_CHAR) + refuse_empty(std::move(code_), name), std::move(writer_), name) {}
+    : Code128(std::string(FNC1_CHAR) + std::move(code_), std::move(writer_), name) {}
 
 }  // namespace zebrant

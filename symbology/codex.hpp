@@ -85,7 +85,7 @@ class Code128 : public Barcode {
   static constexpr std::string_view name = "Code 128";
 
   // An empty code is refused with BarcodeError: it would give a symbol without data.
-  // (GS1-128 likewise refuses empty data.)
+  // (A GS1-128 code always holds its leading FNC1, so it is never empty.)
   explicit Code128(std::string code, std::shared_ptr<BaseWriter> writer = nullptr);
 
   std::string get_fullcode() const override { return code; }

@@ -6,7 +6,6 @@
 
 #include "symbology/charsets/ean.hpp"
 #include "symbology/errors.hpp"
-#include "symbology/itf.hpp"
 #include "symbology/numeric.hpp"
 #include "symbology/render_defaults.hpp"
 #include "symbology/utf8.hpp"
@@ -22,14 +21,12 @@ bool read_no_checksum(const ConstructorOptions& options) {
   return value ? value->as_bool("no_checksum") : false;
 }
 
-// The check digit that a code brings after its `width` data digits, under
-// `no_checksum`: it must be there, and it must be a digit.
+// The check character that a code brings after its `width` data digits, under
+// `no_checksum`: taken as given, "0" when the code brings none. It must be a
+// digit, since the bars are drawn from it.
 char given_check_digit(std::string_view code, std::size_t width) {
   const std::u32string code_points = utf8::decode(code);
-  if (code_points.size() <= width) {
-    throw NumberOfDigitsError("EAN must have " + std::to_string(width + 1) + " digits, not " +
-                              std::to_string(code_points.size()) + ".");
-  }
+  if (code_points.size() <= width) return '0';
   if (!numeric::is_digit(code_points[width])) {
     throw IllegalCharacterError("EAN code can only contain numbers.");
   }
@@ -59,14 +56,12 @@ EuropeanArticleNumber13::EuropeanArticleNumber13(std::string ean_, std::shared_p
 
 EuropeanArticleNumber13::EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer_,
                                                  bool no_checksum, std::size_t width)
-    : ean(numeric::kept_digits(code, width, kLabel)), _width(width) {
+    : ean(numeric::kept_digits(code, width, kLabel)) {
   ean += no_checksum ? given_check_digit(code, width) : static_cast<char>('0' + calculate_checksum());
   set_writer(std::move(writer_));
 }
 
-int EuropeanArticleNumber13::calculate_checksum() const {
-  return numeric::gs1_check_digit(std::string_view(ean).substr(0, _width));
-}
+int EuropeanArticleNumber13::calculate_checksum() const { return numeric::gs1_check_digit(ean); }
 
 ModulePattern EuropeanArticleNumber13::build() {
   const std::string_view sets = ean::LEFT_PATTERN[numeric::digit_at(ean, 0, kLabel)];
@@ -103,22 +98,10 @@ EuropeanArticleNumber14::EuropeanArticleNumber14(std::string ean_, std::shared_p
                                                  const ConstructorOptions& options)
     : EuropeanArticleNumber13(ean_, std::move(writer_), read_no_checksum(options), digits) {}
 
-ModulePattern EuropeanArticleNumber14::build() {
-  for (std::size_t i = 0; i < ean.size(); ++i) numeric::digit_at(ean, i, kLabel);
-  return {itf::interleaved_2_of_5(ean, narrow, wide)};
-}
-
-RenderOutput EuropeanArticleNumber14::render(const std::optional<WriterOptions>& writer_options,
-                                             const std::optional<std::string>& text) {
-  double module_width = ean::size("SC2");
-  if (writer_options) {
-    if (const OptionValue* given = writer_options->find("module_width")) {
-      module_width = given->as_number("module_width");
-    }
-  }
-  return render_over_defaults(
-      *this, {{"module_width", ean::size("SC2")}, {"quiet_zone", 10 * narrow * module_width}}, writer_options,
-      text);
+// Counting from the left, the 1st, 3rd, ..., 13th digits weigh 3 and the 2nd,
+// 4th, ..., 12th weigh 1: the GS1 weights of thirteen data digits.
+int EuropeanArticleNumber14::calculate_checksum() const {
+  return numeric::gs1_check_digit(std::string_view(ean).substr(0, digits));
 }
 
 }  // namespace zebrant

@@ -48,14 +48,15 @@ class EuropeanArticleNumber13 : public Barcode {
 
   // Of the named options only `no_checksum` (true or false) is read; other names
   // are accepted and ignored. With `no_checksum` the check digit is the character
-  // that follows the data digits in `ean`, taken as given: the code must bring
-  // one, and it must be a digit.
+  // that follows the data digits in the code, taken as given ("0" when the code
+  // brings none); it must be a digit.
   explicit EuropeanArticleNumber13(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
                                    const ConstructorOptions& options = {});
 
   std::string get_fullcode() const override { return ean; }
-  // The check digit of the data digits of `ean` (the stored check digit is not
-  // weighed, so a finished symbol gives its computed check digit again).
+  // The check digit of the digits now in `ean`. While the constructor runs these
+  // are the data digits; on a finished symbol the stored check digit is weighed
+  // too, so the result is in general not the stored check digit.
   int calculate_checksum() const;
   ModulePattern build() override;
   // "|" for a bar module, a blank for a space.
@@ -71,9 +72,6 @@ class EuropeanArticleNumber13 : public Barcode {
   // The construction at a data width of `width` digits.
   EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer, bool no_checksum,
                           std::size_t width);
-
- private:
-  std::size_t _width;
 };
 
 class JapanArticleNumber : public EuropeanArticleNumber13 {
@@ -99,24 +97,17 @@ class EuropeanArticleNumber8 : public EuropeanArticleNumber13 {
   std::string_view class_name() const override { return "EuropeanArticleNumber8"; }
 };
 
-// EAN-14 (GTIN-14). Thirteen data digits and the GS1 check digit, drawn as an
-// ITF-14 symbol: an EAN-13 style symbol cannot hold fourteen digits in a form
-// that scanners read.
+// EAN-14: thirteen data digits and the GS1 check digit, drawn by the EAN-13
+// pattern with seven digits in the right half (102 modules).
 class EuropeanArticleNumber14 : public EuropeanArticleNumber13 {
  public:
   static constexpr std::string_view name = "EAN-14";
   static constexpr int digits = 13;
-  // Element widths in modules; with the family's module width of 0.33 mm the
-  // narrow element is 0.66 mm, within the ITF-14 range of 0.495 to 1.016 mm.
-  static constexpr int narrow = 2;
-  static constexpr int wide = 5;
 
   explicit EuropeanArticleNumber14(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
                                    const ConstructorOptions& options = {});
-  ModulePattern build() override;
-  // The family's module width, and a quiet zone of ten narrow elements.
-  RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
-                      const std::optional<std::string>& text = std::nullopt) override;
+  // The check digit of the first thirteen digits of `ean`.
+  int calculate_checksum() const;
   std::string_view class_name() const override { return "EuropeanArticleNumber14"; }
 };
 

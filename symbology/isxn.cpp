@@ -23,10 +23,9 @@ const std::string& with_book_prefix(const std::string& isbn) {
   const std::string_view code = isbn;
   const std::string_view prefix = code.substr(0, 3);
   if (prefix != "978" && prefix != "979") throw WrongCountryCodeError("ISBN must start with 978 or 979.");
-  // 979 is open to the groups 979-10, 979-11 and, since 2020, 979-8.
   const std::string_view group = code.substr(3, 2);
-  if (prefix == "979" && group != "10" && group != "11" && group.substr(0, 1) != "8") {
-    throw BarcodeError("ISBN must start with 9798, 97910 or 97911.");
+  if (prefix == "979" && group != "10" && group != "11") {
+    throw BarcodeError("ISBN must start with 97910 or 97911.");
   }
   return isbn;
 }
@@ -68,13 +67,9 @@ std::string isbn10_number(const std::string& hyphen_free) {
 std::string issn_number(const std::string& hyphen_free) {
   constexpr std::size_t width = InternationalStandardSerialNumber::digits;
   const std::string kept = utf8::first(hyphen_free, width);
-  const char check = issn_check(kept);
-  // A shorter number would push its check character into the EAN data digits.
-  if (kept.size() != width) {
-    throw NumberOfDigitsError("ISSN must have " + std::to_string(width) + " digits, not " +
-                              std::to_string(kept.size()) + ".");
-  }
-  return kept + check;
+  // A shorter number is kept as it is: the EAN-13 construction then tests what
+  // the composed code holds.
+  return kept + issn_check(kept);
 }
 
 std::string compose_ean(std::string_view issn) {

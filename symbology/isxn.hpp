@@ -16,7 +16,7 @@ class InternationalStandardBookNumber13 : public EuropeanArticleNumber13 {
   static constexpr std::string_view name = "ISBN-13";
 
   // Refuses a prefix other than 978 or 979 with WrongCountryCodeError, and 979
-  // not followed by 8, 10 or 11 with BarcodeError, before the EAN-13 tests.
+  // not followed by 10 or 11 with BarcodeError, before the EAN-13 tests.
   explicit InternationalStandardBookNumber13(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr);
   std::string_view class_name() const override { return "InternationalStandardBookNumber13"; }
 
@@ -58,8 +58,8 @@ class InternationalStandardSerialNumber : public EuropeanArticleNumber13 {
   static constexpr int digits = 7;
 
   // A non-digit among the first seven characters is refused with
-  // std::invalid_argument before any other test; fewer than seven digits with
-  // NumberOfDigitsError "ISSN must have 7 digits, not {n}.".
+  // std::invalid_argument before any other test; the composed EAN-13 code is
+  // then tested like any other.
   explicit InternationalStandardSerialNumber(std::string issn, std::shared_ptr<BaseWriter> writer = nullptr);
 
   // The ISSN check character ('0' to '9' or 'X') of the first seven characters of `issn`.

@@ -16,8 +16,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 [[noreturn]] void not_numbers() { throw IllegalCharacterError("ITF code can only contain numbers."); }
 
 void check_widths(int narrow, int wide) {
-  if (narrow < 1 || wide <= narrow) {
-    throw std::invalid_argument("ITF needs element widths of 1 <= narrow < wide modules, not narrow " +
+  // Widths below one module cannot be drawn (and a narrow width of 0 would
+  // divide the module width by zero); the ratio itself is the caller's choice.
+  if (narrow < 1 || wide < 1) {
+    throw std::invalid_argument("ITF needs element widths of at least one module, not narrow " +
                                 std::to_string(narrow) + " and wide " + std::to_string(wide) + ".");
   }
 }

@@ -20,8 +20,8 @@ inline constexpr double MIN_QUIET_ZONE = 6.4;
 
 // The one-line module pattern of an even number of digits: start, the pairs,
 // stop, each element `narrow` or `wide` modules. Refuses a non-digit with
-// IllegalCharacterError and an odd count or widths other than
-// 1 <= narrow < wide with std::invalid_argument.
+// IllegalCharacterError, and an odd count or a width below one module with
+// std::invalid_argument.
 std::string interleaved_2_of_5(std::string_view digits, int narrow, int wide);
 
 }  // namespace itf
@@ -30,8 +30,8 @@ class ITF : public Barcode {
  public:
   static constexpr std::string_view name = "ITF";
 
-  // An odd number of digits gets a leading "0". The widths must satisfy
-  // 1 <= narrow < wide (std::invalid_argument otherwise); a ratio of 2 to 3 scans best.
+  // An odd number of digits gets a leading "0". Widths below one module are
+  // refused with std::invalid_argument; keep wide / narrow between 2 and 3.
   explicit ITF(std::string code, std::shared_ptr<BaseWriter> writer = nullptr, int narrow = 2, int wide = 5);
 
   std::string get_fullcode() const override { return code; }

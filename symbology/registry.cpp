@@ -210,6 +210,4 @@ RenderOutput generate(std::string_view name, const std::string& code, std::share
   return symbol->render(writer_options, text);
 }
 
-bool raster_output_available() { return build_config::has_imaging; }
-
 }  // namespace zebrant

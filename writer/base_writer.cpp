@@ -1,7 +1,11 @@
 #include "writer/base_writer.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include "writer/imaging_status.hpp"
 
 namespace zebrant {
 
@@ -14,13 +18,31 @@ BaseWriter::BaseWriter(InitializeFn initialize, PaintModuleFn paint_module, Pain
     : initialize_(std::move(initialize)),
       paint_module_(std::move(paint_module)),
       paint_text_(std::move(paint_text)),
-      finish_(std::move(finish)) {}
+      finish_(std::move(finish)) {
+  note_imaging_status();  // the writer component's first use
+}
+
+namespace {
+
+// Truncates a canvas side to whole pixels; a size that is no number or does not
+// fit an int is refused rather than converted with undefined behaviour.
+int whole_pixels(double pixels) {
+  if (std::isnan(pixels)) throw std::length_error("The canvas size is not a number.");
+  if (std::fabs(pixels) >= 2147483648.0) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::trunc(pixels), std::chars_format::fixed).ptr;
+    throw std::length_error("A canvas side of " + std::string(digits, end) + " pixels is too large to render.");
+  }
+  return static_cast<int>(pixels);
+}
+
+}  // namespace
 
 std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
   const double width = 2 * quiet_zone + modules_per_line * module_width;
   double height = 2.0 + module_height * number_of_lines;
   if (font_size != 0 && !text.empty()) height += pt2mm(font_size) / 2 + text_distance;
-  return {static_cast<int>(mm2px(width, dpi)), static_cast<int>(mm2px(height, dpi))};
+  return {whole_pixels(mm2px(width, dpi)), whole_pixels(mm2px(height, dpi))};
 }
 
 namespace {

@@ -14,7 +14,7 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// A colour by CSS/X11 name ("white", "navy", ...) or "#rrggbb"; case-insensitive.
+// A colour by CSS/X11 name ("white", "navy", ...), "#rrggbb" or "#rgb"; case-insensitive.
 // Throws std::invalid_argument for an unknown name.
 Rgba parse_colour(std::string_view name);
 

@@ -213,4 +213,10 @@ std::string identify(const std::string& image_path, const std::string& format) {
   return result.exit_code == 0 ? result.out : std::string();
 }
 
+std::string identify_dpi(const std::string& image_path) {
+  const CommandResult result =
+      run_command({"identify", "-units", "PixelsPerInch", "-format", "%x", image_path + "[0]"});
+  return result.exit_code == 0 ? result.out : std::string();
+}
+
 }  // namespace zebrant::testing

@@ -96,4 +96,8 @@ bool xml_well_formed(const std::string& document, std::string* error = nullptr);
 // cannot open the file.
 std::string identify(const std::string& image_path, const std::string& format = "%m %w %h");
 
+// The horizontal resolution of `image_path` in dots per inch as identify
+// reports it, e.g. "300"; "72" for formats that keep none.
+std::string identify_dpi(const std::string& image_path);
+
 }  // namespace zebrant::testing

@@ -150,8 +150,13 @@ TEST(Code128Errors, CharactersOutsideTheSetsAreListedInOrderWithRepeats) {
 
 TEST(Code128Errors, AnEmptyCodeIsRefused) {
   expect_error<BarcodeError>([] { Code128(""); }, "Code 128 can not encode an empty code.");
-  // the FNC1 alone is no data either
-  expect_error<BarcodeError>([] { Gs1_128(""); }, "GS1-128 can not encode an empty code.");
+}
+
+TEST(Code128Errors, AnEmptyGs1128CodeStillHoldsItsFnc1) {
+  Gs1_128 symbol("");
+  EXPECT_EQ(symbol.encoded(), (std::vector<int>{104, 102}));
+  // START B, FNC1, check value (104 + 102) mod 103 = 0, stop
+  EXPECT_EQ(symbol.build()[0].size(), 3u * 11 + 13);
 }
 
 TEST(Code128Render, DefaultsAreTheCodexOnesAndTheCallerWins) {

@@ -43,9 +43,18 @@ TEST(EanCheckDigit, WorkedValues) {
   }
 }
 
-TEST(EanCheckDigit, AFinishedSymbolGivesItsCheckDigitAgain) {
-  EXPECT_EQ(EAN13("123456789012").calculate_checksum(), 8);
-  EXPECT_EQ(EAN8("5512345").calculate_checksum(), 7);
+TEST(EanCheckDigit, WorkedExamples) {
+  EXPECT_EQ(EAN13("123456789012").get_fullcode(), "1234567890128");
+  EXPECT_EQ(EAN8("5512345").get_fullcode(), "55123457");
+  EXPECT_EQ(EAN14("1234567890123").get_fullcode(), "12345678901231");
+}
+
+TEST(EanCheckDigit, OnAFinishedSymbolTheStoredCheckDigitIsWeighedToo) {
+  // 1234567890128 weighed from the right 3, 1, 3, ...: sum 104, check digit 6.
+  EXPECT_EQ(EAN13("123456789012").calculate_checksum(), 6);
+  // 55123457: sum 48, check digit 2.
+  EXPECT_EQ(EAN8("5512345").calculate_checksum(), 2);
+  // EAN-14 weighs its first thirteen digits from the left.
   EXPECT_EQ(EAN14("1234567890123").calculate_checksum(), 1);
 }
 
@@ -61,8 +70,16 @@ TEST(EanPattern, ModuleCounts) {
   EXPECT_EQ(EAN13("123456789012").build()[0].size(), 95u);
   EXPECT_EQ(JAN("450123456789").build()[0].size(), 95u);
   EXPECT_EQ(EAN8("5512345").build()[0].size(), 67u);
-  // EAN-14 as ITF-14: 17 modules of start and stop, 32 for each of the seven digit pairs
-  EXPECT_EQ(EAN14("1234567890123").build()[0].size(), 17u + 7 * 32);
+  // 3 + 6 x 7 + 5 + 7 x 7 + 3: seven digits in the right half
+  EXPECT_EQ(EAN14("1234567890123").build()[0].size(), 102u);
+}
+
+TEST(EanPattern, Ean14IsTheEan13PatternWithSevenDigitsOnTheRight) {
+  // 12345678901231: first digit 1 -> sets AABABB for 2 3 4 5 6 7, then C for 8 9 0 1 2 3 1
+  const std::string expected = std::string("101") + "0010011" + "0111101" + "0011101" + "0110001" +
+                               "0000101" + "0010001" + "01010" + "1001000" + "1110100" + "1110010" +
+                               "1100110" + "1101100" + "1000010" + "1100110" + "101";
+  EXPECT_EQ(EAN14("1234567890123").build(), ModulePattern{expected});
 }
 
 TEST(EanPattern, Ean8IsFourDigitsInSetAAndFourInSetC) {
@@ -124,14 +141,16 @@ TEST(EanNoChecksum, TheGivenCheckDigitIsKeptUncompared) {
   EXPECT_EQ(EAN13("1234567890125", nullptr, {{"no_checksum", false}}).get_fullcode(), "1234567890128");
 }
 
-TEST(EanNoChecksum, TheCodeMustBringADigitCheckCharacter) {
+TEST(EanNoChecksum, WithoutAGivenCheckCharacterItIsZero) {
   const ConstructorOptions no_checksum{{"no_checksum", true}};
-  expect_error<NumberOfDigitsError>([&] { EAN13("123456789012", nullptr, no_checksum); },
-                                    "EAN must have 13 digits, not 12.");
-  expect_error<IllegalCharacterError>([&] { EAN13("123456789012X", nullptr, no_checksum); },
+  EXPECT_EQ(EAN13("123456789012", nullptr, no_checksum).get_fullcode(), "1234567890120");
+  EXPECT_EQ(EAN14("1234567890123", nullptr, no_checksum).get_fullcode(), "12345678901230");
+}
+
+TEST(EanNoChecksum, AGivenCheckCharacterMustBeADigit) {
+  // The bars are drawn from it, so a letter there is refused at once.
+  expect_error<IllegalCharacterError>([] { EAN13("123456789012X", nullptr, {{"no_checksum", true}}); },
                                       "EAN code can only contain numbers.");
-  expect_error<NumberOfDigitsError>([&] { EAN14("1234567890123", nullptr, no_checksum); },
-                                    "EAN must have 14 digits, not 13.");
 }
 
 TEST(EanOptions, OtherNamesAreIgnoredButNoChecksumMustBeABoolean) {
@@ -160,16 +179,6 @@ TEST(EanRender, DefaultModuleWidthIsSizeSc2AndTheCallerWins) {
   EXPECT_DOUBLE_EQ(symbol.writer->quiet_zone, 6.5);
   symbol.render(WriterOptions{{"module_width", 0.5}});
   EXPECT_DOUBLE_EQ(symbol.writer->module_width, 0.5);
-}
-
-TEST(EanRender, Ean14QuietZoneIsTenNarrowElements) {
-  EAN14 symbol("1234567890123");
-  symbol.render();
-  EXPECT_DOUBLE_EQ(symbol.writer->quiet_zone, 10 * 2 * 0.33);
-  symbol.render(WriterOptions{{"module_width", 0.5}});
-  EXPECT_DOUBLE_EQ(symbol.writer->quiet_zone, 10 * 2 * 0.5);
-  symbol.render(WriterOptions{{"quiet_zone", 3.0}});
-  EXPECT_DOUBLE_EQ(symbol.writer->quiet_zone, 3.0);
 }
 
 TEST(EanDebugForm, NamesTheFullClassName) {

@@ -24,8 +24,6 @@ TEST(Isbn13, HyphensGoAndTheCheckDigitIsComputedAgain) {
   EXPECT_EQ(symbol.isbn13, "9783161484100");
   EXPECT_EQ(ISBN13("978-3-16-148410-9").get_fullcode(), "9783161484100");
   EXPECT_EQ(ISBN13("979-10-90636-07-1").get_fullcode(), "9791090636071");
-  // the registration group 979-8 (United States, since 2020)
-  EXPECT_EQ(ISBN13("979-8-6853-2107-0").get_fullcode(), "9798685321077");
   EXPECT_EQ(symbol.build()[0].size(), 95u);
 }
 
@@ -33,14 +31,13 @@ TEST(Isbn13, PrefixTestsComeBeforeTheEanTests) {
   expect_error<WrongCountryCodeError>([] { ISBN13("9771234567890"); }, "ISBN must start with 978 or 979.");
   expect_error<WrongCountryCodeError>([] { ISBN13("97a1234567890"); }, "ISBN must start with 978 or 979.");
   expect_error<WrongCountryCodeError>([] { ISBN13(""); }, "ISBN must start with 978 or 979.");
-  // 979 then anything but 8, 10 or 11 (979-0 is the music number ISMN): a
-  // plain BarcodeError, none of the specific types
-  for (const char* code : {"9791234567890", "9790123456789", "979", "9791"}) {
+  // 979 then anything but 10 or 11: a plain BarcodeError, none of the specific types
+  for (const char* code : {"9791234567890", "9798685321077", "9790123456789", "979", "9791"}) {
     try {
       ISBN13{code};
       ADD_FAILURE() << "accepted " << code;
     } catch (const BarcodeError& error) {
-      EXPECT_EQ(error.msg, "ISBN must start with 9798, 97910 or 97911.");
+      EXPECT_EQ(error.msg, "ISBN must start with 97910 or 97911.");
       EXPECT_EQ(dynamic_cast<const WrongCountryCodeError*>(&error), nullptr);
       EXPECT_EQ(dynamic_cast<const IllegalCharacterError*>(&error), nullptr);
       EXPECT_EQ(dynamic_cast<const NumberOfDigitsError*>(&error), nullptr);
@@ -110,10 +107,19 @@ TEST(Issn, Refusals) {
   // a non-digit: an argument error before any other test
   EXPECT_THROW(ISSN("123a"), std::invalid_argument);
   EXPECT_THROW(ISSN("0317 847"), std::invalid_argument);
-  // fewer than seven digits would move the check character into the EAN data
-  expect_error<NumberOfDigitsError>([] { ISSN("123456"); }, "ISSN must have 7 digits, not 6.");
-  expect_error<NumberOfDigitsError>([] { ISSN("12-34"); }, "ISSN must have 7 digits, not 4.");
-  expect_error<NumberOfDigitsError>([] { ISSN(""); }, "ISSN must have 7 digits, not 0.");
+  // a short number fails in the EAN-13 construction of what it composes
+  expect_error<NumberOfDigitsError>([] { ISSN("12-34"); }, "EAN must have 12 digits, not 11.");
+  expect_error<NumberOfDigitsError>([] { ISSN(""); }, "EAN must have 12 digits, not 7.");
+}
+
+TEST(Issn, SixDigitsPutTheirCheckCharacterIntoTheEanCode) {
+  // 123456 weighed 7..2 from the left: 77, check character 0; the twelve EAN
+  // digits 977 1234560 00 get the EAN check digit 4.
+  ISSN six("123456");
+  EXPECT_EQ(six.str(), "1234560");
+  EXPECT_EQ(six.get_fullcode(), "9771234560004");
+  // 100008 has the check character X, which cannot stand in an EAN code.
+  expect_error<IllegalCharacterError>([] { ISSN("100008"); }, "EAN code can only contain numbers.");
 }
 
 TEST(Isxn, PictureIsTheEanOne) {

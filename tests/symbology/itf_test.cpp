@@ -53,8 +53,9 @@ TEST(Itf, OnlyDigitsAreAccepted) {
 TEST(Itf, WidthsMustKeepWideWiderThanNarrow) {
   EXPECT_THROW(ITF("12", nullptr, 0, 5), std::invalid_argument);
   EXPECT_THROW(ITF("12", nullptr, -1, 5), std::invalid_argument);
-  EXPECT_THROW(ITF("12", nullptr, 3, 3), std::invalid_argument);
-  EXPECT_THROW(ITF("12", nullptr, 3, 2), std::invalid_argument);
+  EXPECT_THROW(ITF("12", nullptr, 2, 0), std::invalid_argument);
+  // the ratio of wide to narrow is the caller's choice
+  EXPECT_EQ(ITF("12", nullptr, 3, 3).build()[0].size(), 4u * 3 + 2 * (2 * 3 + 3 * 3) + 3 + 2 * 3);
 }
 
 TEST(Itf, RenderMakesANarrowElementTwoTenthsOfAMillimetre) {

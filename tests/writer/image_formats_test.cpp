@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "writer/file_output.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/imaging/codecs.hpp"
+#include "writer/imaging/font.hpp"
 
 namespace zebrant {
 namespace {
@@ -109,8 +111,8 @@ TEST_P(EveryFormat, ALabelSavedInItOpensElsewhereAtTrueSizeAndScans) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string file = save_label(dir, format);
   ASSERT_EQ(file, dir.file("label." + extension));
-  const auto identified = run_command({"identify", "-units", "PixelsPerInch", "-format", "%m %w %h %x", file});
-  EXPECT_EQ(identified.out, std::string(GetParam().identified_as) + " 511 280 " + GetParam().resolution);
+  EXPECT_EQ(testing::identify(file), std::string(GetParam().identified_as) + " 511 280");
+  EXPECT_EQ(testing::identify_dpi(file), GetParam().resolution);
   ASSERT_EQ(run_command({"convert", file, dir.file("scan.png")}).exit_code, 0);
   EXPECT_EQ(testing::zbar_decode(dir.file("scan.png")), std::vector<std::string>{"HERB000123"});
 }
@@ -283,6 +285,30 @@ TEST(EncodingErrors, ARenderTooLargeForMemoryFailsCleanly) {
   Code39 symbol(std::string(100000, 'A'), writer, false);
   EXPECT_THROW(symbol.save(dir.file("huge")), std::length_error);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(EncodingErrors, AbsurdSizesAreRefusedBeforeAnythingIsDrawn) {
+  struct Case {
+    WriterOptions options;
+    const char* message;
+  };
+  const Case cases[] = {
+      // (5.08 + 0.2 x 191) mm at 10^12 dots per inch.
+      {{{"dpi", 1e12}}, "A canvas side of 1703937007874 pixels is too large to render."},
+      {{{"dpi", std::nan("")}}, "The canvas size is not a number."},
+  };
+  for (const Case& c : cases) {
+    Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);
+    try {
+      symbol.render(c.options);
+      ADD_FAILURE() << "expected std::length_error";
+    } catch (const std::length_error& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  // A 2100-point text would need glyphs of 4200 x 4200 pixels and more.
+  Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);
+  EXPECT_THROW(symbol.render(WriterOptions{{"font_size", 2100}}), FontError);
 }
 
 TEST(EncodingErrors, UnwritablePlacesLeaveNoFileBehind) {

@@ -19,14 +19,12 @@ namespace zebrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::identify;
+using testing::identify_dpi;
 using testing::read_file;
 using testing::run_command;
 using testing::TempDir;
 using testing::zbar_decode;
-
-std::string identify(const std::string& path, const std::string& format) {
-  return run_command({"identify", "-units", "PixelsPerInch", "-format", format, path}).out;
-}
 
 TEST(ImageWriter, SaveAppendsAFullStopAndTheLowerCaseFormat) {
   TempDir dir;
@@ -35,7 +33,7 @@ TEST(ImageWriter, SaveAppendsAFullStopAndTheLowerCaseFormat) {
   EXPECT_EQ(symbol.save(dir.file("top+bottom")), dir.file("top+bottom.png"));
   writer->format = "Png";
   EXPECT_EQ(symbol.save(dir.file("tmp")), dir.file("tmp.png"));
-  EXPECT_EQ(identify(dir.file("tmp.png"), "%m %w %h"), "PNG 511 280");
+  EXPECT_EQ(identify(dir.file("tmp.png")), "PNG 511 280");
 }
 
 TEST(ImageWriter, SavedPngScansAndRecordsItsResolution) {
@@ -54,12 +52,13 @@ TEST(ImageWriter, SavedPngScansAndRecordsItsResolution) {
   for (const Case& c : cases) {
     const std::string file = c.symbol->save(dir.file("symbol"));
     EXPECT_EQ(zbar_decode(file), std::vector<std::string>{c.scanned});
-    EXPECT_EQ(identify(file, "%x"), "300");
+    EXPECT_EQ(identify_dpi(file), "300");
   }
   auto writer = std::make_shared<ImageWriter>();
   Code39 symbol("HERB000123", writer, false);
   const std::string file = symbol.save(dir.file("fine"), WriterOptions{{"dpi", 600}});
-  EXPECT_EQ(identify(file, "%x %w"), "600 1022");
+  EXPECT_EQ(identify_dpi(file), "600");
+  EXPECT_EQ(identify(file), "PNG 1022 561");
 }
 
 TEST(ImageWriter, WriteToAStreamEncodesInTheWritersFormat) {
@@ -137,16 +136,31 @@ TEST(ReadPng, ReadsBackWhatWasWrittenPixelForPixel) {
   }
 }
 
-TEST(ReadPng, ExpandsGreyAndPaletteFilesMadeByAnotherProgram) {
+TEST(ReadPng, TakesAnyKindOfPngMadeByAnotherProgramAsCoded) {
+  struct Case {
+    std::vector<std::string> convert;  // ImageMagick arguments before the output name
+    const char* output;
+    PixelFormat format;
+    Rgba pixel;
+  };
+  // 16-bit samples are scaled to 8 bits without gamma conversion: 50% stays 128.
+  const Case cases[] = {
+      {{"xc:gray50"}, "PNG8:", PixelFormat::RGB, {127, 127, 127, 255}},
+      {{"xc:gray50", "-type", "Grayscale"}, "PNG8:", PixelFormat::RGB, {127, 127, 127, 255}},
+      {{"xc:rgb(50%,25%,75%)", "-depth", "16"}, "PNG48:", PixelFormat::RGB, {128, 64, 191, 255}},
+      {{"xc:rgba(10,20,30,0.4)", "-interlace", "PNG"}, "PNG32:", PixelFormat::RGBA, {10, 20, 30, 102}},
+      {{"xc:graya(20%,0.4)", "-type", "GrayscaleAlpha"}, "", PixelFormat::RGBA, {51, 51, 51, 102}},
+  };
   TempDir dir;
-  const std::string grey = dir.file("grey.png"), palette = dir.file("palette.png");
-  ASSERT_EQ(run_command({"convert", "-size", "4x2", "xc:gray50", "PNG8:" + palette}).exit_code, 0);
-  ASSERT_EQ(run_command({"convert", "-size", "4x2", "xc:gray50", "-type", "Grayscale", "PNG8:" + grey}).exit_code, 0);
-  for (const std::string& file : {grey, palette}) {
-    const Image image = read_png(file);
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"convert", "-size", "4x2"};
+    arguments.insert(arguments.end(), c.convert.begin(), c.convert.end());
+    arguments.push_back(c.output + dir.file("made.png"));
+    ASSERT_EQ(run_command(arguments).exit_code, 0) << c.convert[0];
+    const Image image = read_png(dir.file("made.png"));
     EXPECT_EQ(image.width(), 4);
-    EXPECT_EQ(image.format(), PixelFormat::RGB);
-    EXPECT_EQ(image.pixel(3, 1), (Rgba{127, 127, 127, 255})) << file;
+    EXPECT_EQ(image.format(), c.format) << c.convert[0];
+    EXPECT_EQ(image.pixel(3, 1), c.pixel) << c.convert[0];
   }
 }
 

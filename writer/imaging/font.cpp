@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "symbology/utf8.hpp"
 
@@ -46,25 +45,22 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::vector<FT_Byte> read_font_file(const std::string& path) {
+// Why FreeType could not open `path`: the system's reason when the file itself
+// cannot be opened, else FreeType's own.
+std::string open_failure(const std::string& path, FT_Error error) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw FontError("Cannot load the font file '" + path + "': " + std::strerror(errno));
-  std::vector<FT_Byte> bytes;
-  FT_Byte buffer[65536];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
-  if (std::ferror(file.get())) throw FontError("Cannot load the font file '" + path + "': read error");
-  return bytes;
+  if (!file) return std::strerror(errno);
+  return describe(error);
 }
+
+constexpr int kMaxPixelSize = 4096;
 
 int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 }  // namespace
 
-// The file's bytes must outlive the face made from them; members are destroyed
-// in reverse order, so the face goes first, then the library, then the bytes.
+// Members are destroyed in reverse order: the face goes before its library.
 struct Font::Face {
-  std::vector<FT_Byte> bytes;
   std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
   std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
   bool empty = false;  // size 0: nothing is measured or drawn
@@ -99,16 +95,16 @@ struct Font::Face {
 };
 
 Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<Face>()) {
-  face_->bytes = read_font_file(path);
   FT_Library library = nullptr;
   if (const FT_Error error = FT_Init_FreeType(&library)) {
     throw FontError("Cannot start FreeType: " + describe(error));
   }
   face_->library.reset(library);
   FT_Face face = nullptr;
-  if (const FT_Error error = FT_New_Memory_Face(library, face_->bytes.data(),
-                                                static_cast<FT_Long>(face_->bytes.size()), 0, &face)) {
-    throw FontError("Cannot load the font file '" + path + "': " + describe(error));
+  // FreeType maps the file rather than reading it whole: loading stays cheap
+  // although it happens at every text drawn.
+  if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face)) {
+    throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
   }
   face_->face.reset(face);
   if (!std::isfinite(pixel_size)) throw FontError("The font size is not a finite number.");
@@ -116,10 +112,11 @@ Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<
     face_->empty = true;
     return;
   }
-  // FreeType takes sizes in 26.6 fixed point and refuses ems beyond 0xFFFF pixels.
-  if (pixel_size > 0xFFFF) {
+  // Each glyph is rendered into a bitmap of about the em squared: beyond this
+  // size one letter alone would take tens of megabytes.
+  if (pixel_size > kMaxPixelSize) {
     throw FontError("A font size of " + std::to_string(static_cast<long long>(pixel_size)) +
-                    " pixels is too large.");
+                    " pixels is too large (at most " + std::to_string(kMaxPixelSize) + ").");
   }
   const auto size = static_cast<FT_F26Dot6>(std::lround(pixel_size * 64));
   if (const FT_Error error = FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72)) {

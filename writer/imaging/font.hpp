@@ -26,8 +26,8 @@ struct TextExtent {
 // One TrueType face at one pixel size (the em size). Move-only.
 class Font {
  public:
-  // Loads `path` at `pixel_size` pixels. A size of 0 or less gives a font that
-  // measures and draws nothing. Throws FontError.
+  // Loads `path` at `pixel_size` pixels, at most 4096. A size of 0 or less
+  // gives a font that measures and draws nothing. Throws FontError.
   Font(const std::string& path, double pixel_size);
   ~Font();
   Font(Font&&) noexcept;

@@ -1,0 +1,105 @@
+// Our image type and colour names: the exact pixel rules the writers and the
+// label sheets rely on.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "writer/image.hpp"
+
+namespace zebrant {
+namespace {
+
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kInk{10, 20, 30, 255};
+
+// The filled pixels of a 6 x 6 image as a picture: '#' filled, '.' not.
+std::string picture(const Image& image) {
+  std::string rows;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) rows += image.pixel(x, y) == kInk ? '#' : '.';
+    rows += '\n';
+  }
+  return rows;
+}
+
+TEST(Image, FillRectangleTruncatesBothCornersAndIncludesThem) {
+  struct Case {
+    double x0, y0, x1, y1;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1.9, 0.2, 3.99, 1.7, ".###..\n.###..\n......\n......\n......\n......\n"},
+      {2.0, 2.0, 2.0, 2.0, "......\n......\n..#...\n......\n......\n......\n"},
+      // -0.9 truncates toward zero, to column 0; beyond the image is clipped.
+      {-0.9, 4.5, 99.0, 5.2, "......\n......\n......\n......\n######\n######\n"},
+      // Corners given the other way round fill the same area.
+      {4.5, 2.5, 2.2, 1.1, "......\n..###.\n..###.\n......\n......\n......\n"},
+      {-5.0, -5.0, -1.0, -1.0, "......\n......\n......\n......\n......\n......\n"},
+  };
+  for (const Case& c : cases) {
+    Image image(6, 6, PixelFormat::RGB, kWhite);
+    image.fill_rectangle(c.x0, c.y0, c.x1, c.y1, kInk);
+    EXPECT_EQ(picture(image), c.expected) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+  }
+}
+
+TEST(Image, CropIsInclusiveAndPadsOutsideWithTransparentBlack) {
+  Image image(4, 3, PixelFormat::RGB, kWhite);
+  image.set_pixel(1, 1, kInk);
+  const Image crop = image.crop(1, 1, 2, 2);
+  EXPECT_EQ(crop.width(), 2);
+  EXPECT_EQ(crop.height(), 2);
+  EXPECT_EQ(crop.pixel(0, 0), kInk);
+  EXPECT_EQ(crop.pixel(1, 1), kWhite);
+  const Image beyond = image.crop(3, 2, 4, 3);
+  EXPECT_EQ(beyond.pixel(0, 0), kWhite);
+  EXPECT_EQ(beyond.pixel(1, 1), (Rgba{0, 0, 0, 255}));  // RGB has no alpha to be transparent
+}
+
+TEST(Image, PasteReplacesAndMakesRgbOpaqueInRgba) {
+  Image sheet(5, 5, PixelFormat::RGBA, Rgba{255, 255, 255, 0});
+  Image piece(2, 2, PixelFormat::RGB, kInk);
+  sheet.paste(piece, 4, -1);  // clipped to one pixel at (4, 0)
+  EXPECT_EQ(sheet.pixel(4, 0), kInk);
+  EXPECT_EQ(sheet.pixel(3, 0), (Rgba{255, 255, 255, 0}));
+  EXPECT_EQ(sheet.pixel(4, 1), (Rgba{255, 255, 255, 0}));
+  Image half(1, 1, PixelFormat::RGBA, Rgba{1, 2, 3, 100});
+  sheet.paste(half, 0, 0);
+  EXPECT_EQ(sheet.pixel(0, 0), (Rgba{1, 2, 3, 100}));  // replaced, not blended
+}
+
+TEST(Image, RefusesImpossibleSizes) {
+  EXPECT_THROW(Image(-1, 5, PixelFormat::RGB, kWhite), std::length_error);
+  EXPECT_THROW(Image(3780000, 280, PixelFormat::RGB, kWhite), std::length_error);
+  EXPECT_THROW(Image(2, 2, PixelFormat::RGB, kWhite).pixel(2, 0), std::out_of_range);
+}
+
+TEST(Colour, NamesAndHexCodes) {
+  struct Case {
+    const char* name;
+    Rgba rgb;
+  };
+  const Case cases[] = {
+      {"white", {255, 255, 255, 255}},   {"black", {0, 0, 0, 255}},          {"Navy", {0, 0, 128, 255}},
+      {"RED", {255, 0, 0, 255}},         {"gray", {128, 128, 128, 255}},     {"grey", {128, 128, 128, 255}},
+      {"green", {0, 128, 0, 255}},       {"aliceblue", {240, 248, 255, 255}}, {"yellowgreen", {154, 205, 50, 255}},
+      {"rebeccapurple", {102, 51, 153, 255}}, {"LightGoldenrodYellow", {250, 250, 210, 255}},
+      {"#FFEECC", {255, 238, 204, 255}}, {"#0a0B0c", {10, 11, 12, 255}},  {"#fc0", {255, 204, 0, 255}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_colour(c.name), c.rgb) << c.name;
+}
+
+TEST(Colour, UnknownNamesAreAnError) {
+  for (const char* name : {"", "whiteish", "#12345", "#ggg", "#1234567", "navy "}) {
+    EXPECT_THROW(parse_colour(name), std::invalid_argument) << '"' << name << '"';
+  }
+  try {
+    parse_colour("Bleu");
+    FAIL();
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "Unknown colour name: Bleu");
+  }
+}
+
+}  // namespace
+}  // namespace zebrant
