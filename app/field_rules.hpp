@@ -12,6 +12,13 @@ QString val2(const QString& text);  // first header line: at most 50 characters
 QString val3(const QString& text);  // second header line: at most 50 characters
 QString val4(const QString& text);  // page count: numeric characters only, at most 3
 
+using FieldRule = QString (*)(const QString&);
+
+// Where the cursor belongs after `rule` rewrote `text`, so that it stays behind
+// what the user just typed. `cursor` is its position in `text`, the result its
+// position in `rule(text)`, both in UTF-16 units as a line edit counts them.
+int cursor_after(FieldRule rule, const QString& text, int cursor);
+
 // The count line for a page-count text: "   " + N * 52 + " barcodes will be
 // generated", or "     0 barcodes will be generated" when it holds no whole number.
 QString count_line(const QString& page_count);

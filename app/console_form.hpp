@@ -1,0 +1,40 @@
+// The form of a run without a window (`labrivo --pages N`): the values of the
+// settings file, a fixed page count, and progress written as lines of text.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+
+#include "app/form.hpp"
+#include "app/settings.hpp"
+
+namespace labrivo {
+
+class ConsoleForm : public Form {
+ public:
+  // `stop` is raised from outside (a signal handler) to end the run after the
+  // current label.
+  ConsoleForm(const Settings& settings, int pages, std::ostream& progress, const std::atomic<bool>& stop);
+
+  std::string top_text() const override { return settings_.top_text; }
+  std::string bottom_text() const override { return settings_.bottom_text; }
+  std::string letter_code() const override { return settings_.letter_code; }
+  std::string number() const override { return settings_.number; }
+  std::string page_count() const override { return std::to_string(pages_); }
+  // Like the window's number field, the write passes through the number rule.
+  void set_number(const std::string& number) override;
+  void set_run_progress(int) override {}
+  // One line per finished page.
+  void set_page_progress(int percent) override;
+  void process_events() override {}
+  bool stop_requested() const override { return stop_; }
+
+ private:
+  Settings settings_;
+  int pages_;
+  int pages_done_ = 0;
+  std::ostream& progress_;
+  const std::atomic<bool>& stop_;
+};
+
+}  // namespace labrivo

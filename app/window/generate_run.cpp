@@ -1,0 +1,39 @@
+// The Generate button's command: the one place where the window calls the engine.
+#include <exception>
+#include <iostream>
+
+#include <QLabel>
+
+#include "app/sheet_run.hpp"
+#include "app/window/labrivo_window.hpp"
+
+namespace labrivo {
+
+void Labrivo::generate() {
+  if (running_) return;
+  message_->clear();
+  stop_requested_ = false;
+  running_ = true;
+  QWidget* focused = focusWidget();  // locking takes the focus away
+  lock_form(true);
+  // Nothing may escape a Qt slot: it would end the program. The engine leaves
+  // the settings file and the number field as they were when it fails.
+  try {
+    SheetRun(*this).generate();
+  } catch (const std::exception& error) {
+    report_failure(QString::fromUtf8(error.what()));
+  } catch (...) {
+    report_failure(QStringLiteral("The run ended with an unknown error."));
+  }
+  lock_form(false);
+  running_ = false;
+  if (focused) focused->setFocus();
+  if (stop_requested_) close();
+}
+
+void Labrivo::report_failure(const QString& message) {
+  message_->setText(message);
+  std::cerr << "labrivo: " << message.toStdString() << std::endl;
+}
+
+}  // namespace labrivo

@@ -1,0 +1,123 @@
+#include "app/window/labrivo_window.hpp"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/field_rules.hpp"
+#include "app/window/ruled_field.hpp"
+
+namespace labrivo {
+namespace {
+
+QString from_utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QProgressBar* new_progress_bar(const char* name, QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setOrientation(Qt::Horizontal);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setMinimumWidth(100);
+  return bar;
+}
+
+QLabel* new_caption(const char* text, QWidget* parent) {
+  auto* caption = new QLabel(QString::fromLatin1(text), parent);
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return caption;
+}
+
+}  // namespace
+
+Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
+  setWindowTitle(QStringLiteral("Labrivo"));
+
+  topText = new RuledField(val2, from_utf8(settings.top_text), this);
+  bottomText = new RuledField(val3, from_utf8(settings.bottom_text), this);
+  tcode = new RuledField(val0, from_utf8(settings.letter_code), this);
+  code = new RuledField(val1, from_utf8(settings.number), this);
+  numToMake = new RuledField(val4, QStringLiteral("1"), this);
+  topText->setObjectName(QStringLiteral("topText"));
+  bottomText->setObjectName(QStringLiteral("bottomText"));
+  tcode->setObjectName(QStringLiteral("tcode"));
+  code->setObjectName(QStringLiteral("code"));
+  numToMake->setObjectName(QStringLiteral("numToMake"));
+
+  count_line_ = new QLabel(initial_count_line(), this);
+  count_line_->setObjectName(QStringLiteral("countLine"));
+  count_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(numToMake, &RuledField::written, this, [this](const QString& pages) {
+    count_line_->setText(count_line(pages));
+    // Show the new count at once; user input waits for the key handler to end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+
+  generate_button_ = new QPushButton(QStringLiteral("Generate"), this);
+  generate_button_->setObjectName(QStringLiteral("generate"));
+  connect(generate_button_, &QPushButton::clicked, this, &Labrivo::generate);
+
+  p = new_progress_bar("p", this);
+  progressbar = new_progress_bar("progressbar", this);
+
+  // Failures of a run, in a line of their own under the bars.
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("message"));
+  message_->setWordWrap(true);
+  message_->setStyleSheet(QStringLiteral("color: #b00020;"));
+  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+  place_widgets();
+}
+
+void Labrivo::place_widgets() {
+  auto* grid = new QGridLayout(this);
+  // The window takes the size of its content and the user cannot resize it.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+
+  grid->addWidget(new_caption("Top Line 1:", this), 0, 0, Qt::AlignLeft);
+  grid->addWidget(topText, 0, 1, 1, 5);
+  grid->addWidget(new_caption("Top Line 2:", this), 1, 0, Qt::AlignLeft);
+  grid->addWidget(bottomText, 1, 1, 1, 5);
+  grid->addWidget(new_caption("Herbarium Code: ", this), 2, 0, Qt::AlignLeft);
+  grid->addWidget(tcode, 2, 1, Qt::AlignLeft);
+  grid->addWidget(code, 2, 2, Qt::AlignLeft);
+  grid->addWidget(count_line_, 3, 3, 1, 2, Qt::AlignRight);
+  grid->addWidget(new QLabel(QStringLiteral("Number of Pages: "), this), 2, 3, Qt::AlignLeft);
+  grid->addWidget(numToMake, 2, 4, Qt::AlignLeft);
+  grid->addWidget(generate_button_, 3, 2, Qt::AlignCenter);
+  grid->addWidget(p, 4, 0, 1, -1);
+  grid->addWidget(progressbar, 5, 0, 1, 5);
+  grid->addWidget(message_, 6, 0, 1, -1);
+}
+
+std::string Labrivo::top_text() const { return topText->text().toStdString(); }
+std::string Labrivo::bottom_text() const { return bottomText->text().toStdString(); }
+std::string Labrivo::letter_code() const { return tcode->text().toStdString(); }
+std::string Labrivo::number() const { return code->text().toStdString(); }
+std::string Labrivo::page_count() const { return numToMake->text().toStdString(); }
+
+void Labrivo::set_number(const std::string& number) { code->setText(from_utf8(number)); }
+void Labrivo::set_run_progress(int percent) { p->setValue(percent); }
+void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
+void Labrivo::process_events() { QCoreApplication::processEvents(); }
+
+void Labrivo::lock_form(bool locked) {
+  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})
+    input->setEnabled(!locked);
+}
+
+void Labrivo::closeEvent(QCloseEvent* event) {
+  if (!running_) {
+    event->accept();
+    return;
+  }
+  stop_requested_ = true;
+  message_->setText(QStringLiteral("Stopping after the current label; the page in progress is not saved."));
+  event->ignore();
+}
+
+}  // namespace labrivo

@@ -1,0 +1,108 @@
+// Labrivo's command line: parsing, and the program run as a subprocess.
+#include "app/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/tools.hpp"
+
+namespace labrivo {
+namespace {
+
+using zebrant::testing::read_file;
+using zebrant::testing::run_command;
+using zebrant::testing::ScopedWorkingDirectory;
+using zebrant::testing::TempDir;
+using zebrant::testing::write_file;
+
+TEST(CommandLine, ChoosesTheMode) {
+  EXPECT_EQ(parse_command_line({}).mode, Command::Mode::window);
+  EXPECT_EQ(parse_command_line({"--help"}).mode, Command::Mode::help);
+  EXPECT_EQ(parse_command_line({"-h"}).mode, Command::Mode::help);
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"--pages", "3"}, {"--pages=3"}}) {
+    const Command command = parse_command_line(arguments);
+    EXPECT_EQ(command.mode, Command::Mode::batch);
+    EXPECT_EQ(command.pages, 3);
+  }
+  EXPECT_EQ(parse_command_line({"--pages", "0"}).pages, 0);
+  EXPECT_EQ(parse_command_line({"--pages", "999"}).pages, 999);
+}
+
+TEST(CommandLine, RefusesWhatMakesNoSense) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--pages"}, "--pages needs the number of pages"},
+      {{"--pages", "1000"}, "the number of pages must be a whole number from 0 to 999, not '1000'"},
+      {{"--pages", "-1"}, "the number of pages must be a whole number from 0 to 999, not '-1'"},
+      {{"--pages", "2x"}, "the number of pages must be a whole number from 0 to 999, not '2x'"},
+      {{"--pages="}, "the number of pages must be a whole number from 0 to 999, not ''"},
+      {{"--pages", "2", "3"}, "unexpected argument '3'"},
+      {{"--help", "me"}, "--help takes no further arguments"},
+      {{"--page", "2"}, "unknown argument '--page'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_command_line(c.arguments);
+      ADD_FAILURE() << "accepted " << c.arguments.front();
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(LabrivoProgram, HelpExplainsBothModes) {
+  const auto result = run_command({LABRIVO_PATH, "--help"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, help_text());
+  EXPECT_NE(result.out.find("labrivo --pages N"), std::string::npos);
+  EXPECT_NE(result.out.find("Opens the window"), std::string::npos);
+}
+
+TEST(LabrivoProgram, UsageErrorEndsWithStatusTwo) {
+  const auto result = run_command({LABRIVO_PATH, "--pages", "many"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err,
+            "labrivo: the number of pages must be a whole number from 0 to 999, not 'many'\n"
+            "Try 'labrivo --help'.\n");
+}
+
+TEST(LabrivoBatchMode, MakesThePagesAndStoresTheNextNumber) {
+  TempDir folder;
+  write_file(folder.file("conf.ini"), "A\r\nB\r\nXYZ\r\n000100");
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages", "1"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "labrivo: page 1 of 1: 52 labels\n"
+            "labrivo: 1 page made; the next free number is 000152\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.file("XYZ000100-000151 barcodes.png")));
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "A\nB\nXYZ\n000152");
+}
+
+TEST(LabrivoBatchMode, ZeroPagesWithoutSettingsFileWritesTheBuiltInValues) {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages=0"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "labrivo: 0 pages made; the next free number is 000001\n");
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "\n\n\n000001");
+}
+
+TEST(LabrivoBatchMode, RunErrorEndsWithStatusOneAndChangesNothing) {
+  TempDir folder;
+  const std::string settings = "Top\nBottom\nÉCO\n000001";
+  write_file(folder.file("conf.ini"), settings);
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages", "1"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.rfind("labrivo: ", 0), 0u) << result.err;
+  EXPECT_GT(result.err.size(), std::string("labrivo: \n").size());
+  EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().find("barcodes"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+}  // namespace labrivo

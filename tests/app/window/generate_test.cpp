@@ -1,0 +1,155 @@
+// Generate pressed in the real window, with the real engine, in a temporary
+// working directory.
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "support/tools.hpp"
+#include "window_driver.hpp"
+#include "window_tests.hpp"
+
+namespace labrivo {
+
+using namespace labrivo::testing;
+namespace fs = std::filesystem;
+using zebrant::testing::read_file;
+using zebrant::testing::ScopedWorkingDirectory;
+using zebrant::testing::TempDir;
+
+namespace {
+
+// Every input a user could use to change a run: all must be locked during it.
+std::vector<QWidget*> inputs(const Labrivo& window) {
+  std::vector<QWidget*> widgets;
+  for (const char* name : {"topText", "bottomText", "tcode", "code", "numToMake"})
+    widgets.push_back(field(window, name));
+  widgets.push_back(child<QPushButton>(window, "generate"));
+  return widgets;
+}
+
+bool all_enabled(const Labrivo& window) {
+  const auto widgets = inputs(window);
+  return std::all_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isEnabled(); });
+}
+
+bool none_enabled(const Labrivo& window) {
+  const auto widgets = inputs(window);
+  return std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isEnabled(); });
+}
+
+std::vector<std::string> sheet_files(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 13 && name.substr(name.size() - 13) == " barcodes.png") names.push_back(name);
+  }
+  return names;
+}
+
+void press_generate(const Labrivo& window) {
+  QTest::mouseClick(child<QPushButton>(window, "generate"), Qt::LeftButton);
+}
+
+// Captures what the window prints on standard error.
+class CapturedStderr {
+ public:
+  CapturedStderr() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
+  ~CapturedStderr() { std::cerr.rdbuf(previous_); }
+  std::string text() const { return captured_.str(); }
+
+ private:
+  std::ostringstream captured_;
+  std::streambuf* previous_;
+};
+
+}  // namespace
+
+void GenerateTest::one_page_run_saves_the_sheet_and_the_next_number() {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  auto window = open_window(Settings{"Herbarium Test", "Flora", "ABC", "000001"});
+
+  // The form's state whenever the engine moves a bar.
+  bool locked_throughout = true;
+  int moves = 0;
+  for (const char* bar : {"p", "progressbar"})
+    connect(child<QProgressBar>(*window, bar), &QProgressBar::valueChanged, window.get(), [&] {
+      ++moves;
+      locked_throughout = locked_throughout && none_enabled(*window);
+    });
+
+  press_generate(*window);
+
+  QCOMPARE(sheet_files(folder.path()), std::vector<std::string>{"ABC000001-000052 barcodes.png"});
+  QCOMPARE(read_file(folder.file("conf.ini")), std::string("Herbarium Test\nFlora\nABC\n000053"));
+  QCOMPARE(field(*window, "code")->text(), QStringLiteral("000053"));
+  QCOMPARE(child<QProgressBar>(*window, "p")->value(), 100);
+  QCOMPARE(child<QProgressBar>(*window, "progressbar")->value(), 100);
+  QVERIFY(moves > 52);
+  QVERIFY(locked_throughout);
+  QVERIFY(all_enabled(*window));
+  QCOMPARE(child<QLabel>(*window, "message")->text(), QString());
+
+  // Every label on the sheet scans as its own number.
+  const auto decoded = zebrant::testing::zbar_decode(folder.file("ABC000001-000052 barcodes.png"));
+  std::set<std::string> expected;
+  for (int k = 1; k <= 52; ++k) expected.insert(QStringLiteral("ABC%1").arg(k, 6, 10, QLatin1Char('0')).toStdString());
+  QCOMPARE(std::set<std::string>(decoded.begin(), decoded.end()), expected);
+  QCOMPARE(decoded.size(), std::size_t{52});
+}
+
+void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  // A letter code Code 39 cannot encode, as a settings file can hold it.
+  auto window = open_window(Settings{"Top", "Bottom", "ÉCO", "000001"});
+  QLabel* message = child<QLabel>(*window, "message");
+  {
+    CapturedStderr err;
+    press_generate(*window);
+    QVERIFY(!message->text().isEmpty());
+    QCOMPARE(QString::fromStdString(err.text()), QStringLiteral("labrivo: ") + message->text() + QLatin1Char('\n'));
+  }
+  QVERIFY(window->isVisible());
+  QVERIFY(all_enabled(*window));
+  QVERIFY(!fs::exists(folder.file("conf.ini")));
+  QVERIFY(sheet_files(folder.path()).empty());
+  QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
+
+  // The form goes on working: mend the letter code, and the next run clears the message.
+  QLineEdit* tcode = field(*window, "tcode");
+  clear_by_keys(tcode);
+  QTest::keyClicks(tcode, QStringLiteral("eco"));
+  QCOMPARE(tcode->text(), QStringLiteral("ECO"));
+  clear_by_keys(field(*window, "numToMake"));
+  QTest::keyClick(field(*window, "numToMake"), '0');
+  press_generate(*window);
+  QCOMPARE(message->text(), QString());
+  QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nECO\n000001"));
+}
+
+void GenerateTest::closing_during_a_run_stops_it_without_saving() {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  auto window = open_window(Settings{"Top", "Bottom", "ABC", "000001"});
+  QLineEdit* pages = field(*window, "numToMake");
+  clear_by_keys(pages);
+  QTest::keyClick(pages, '2');
+
+  // The close arrives while the run lets window events through after a label.
+  QTimer::singleShot(0, window.get(), [&] { window->close(); });
+  press_generate(*window);
+
+  QVERIFY(!window->isVisible());
+  QVERIFY(sheet_files(folder.path()).empty());
+  QVERIFY(!fs::exists(folder.file("conf.ini")));
+  QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
+  QVERIFY(child<QProgressBar>(*window, "p")->value() < 100);
+}
+
+}  // namespace labrivo

@@ -1,0 +1,52 @@
+// Opening the window and driving its widgets the way a user does.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "app/settings.hpp"
+#include "app/window/labrivo_window.hpp"
+
+namespace labrivo::testing {
+
+inline std::unique_ptr<Labrivo> open_window(const Settings& settings = {}) {
+  auto window = std::make_unique<Labrivo>(settings);
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window.get())) qWarning("the window was not exposed");
+  return window;
+}
+
+template <typename Widget>
+Widget* child(const Labrivo& window, const char* name) {
+  auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+  if (!widget) qFatal("no widget named %s", name);
+  return widget;
+}
+
+inline QLineEdit* field(const Labrivo& window, const char* name) { return child<QLineEdit>(window, name); }
+
+// Puts the cursor of `field` at `position`, as a click there would.
+inline void place_cursor(QLineEdit* field, int position) {
+  field->setFocus();
+  field->deselect();
+  field->setCursorPosition(position);
+}
+
+// One key press that types `text` (any script) into the focused field.
+inline void type_text(QLineEdit* field, const QString& text) {
+  QTest::sendKeyEvent(QTest::KeyAction::Click, field, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+// Selects everything and deletes it, as Ctrl+A then Backspace do.
+inline void clear_by_keys(QLineEdit* field) {
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Backspace);
+}
+
+}  // namespace labrivo::testing

@@ -1,0 +1,42 @@
+// Qt Test classes of the window's suite; window_test_main.cpp runs them all.
+#pragma once
+
+#include <QObject>
+
+namespace labrivo {
+
+// Qt Test logs through its own handler, installed when a test class starts;
+// call this from initTestCase.
+void silence_offscreen_size_warnings();
+
+// Typing into the real widgets: field rules, cursor, count line, layout.
+class FormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
+  void window_is_titled_fixed_and_starts_from_the_settings();
+  void widgets_sit_on_the_grid_of_the_layout();
+  void letter_code_keeps_upper_case_letters_key_by_key();
+  void seventh_letter_at_the_end_or_the_front();
+  void header_lines_keep_fifty_characters();
+  void number_field_shifts_its_six_digits();
+  void number_field_applies_its_rule_to_program_writes();
+  void page_count_updates_the_count_line();
+  void settings_values_shown_unchanged_until_the_first_edit();
+  void pasting_passes_through_the_rule();
+  void rule_runs_once_per_write();
+};
+
+// Pressing Generate: a real run in a temporary working directory.
+class GenerateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
+  void one_page_run_saves_the_sheet_and_the_next_number();
+  void run_error_is_shown_and_the_form_stays_usable();
+  void closing_during_a_run_stops_it_without_saving();
+};
+
+}  // namespace labrivo
