@@ -193,7 +193,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   if (repeats == nullptr) {
     compared.resize(height);
     for (std::size_t y = 1; y < height; ++y) {
-      compared[y] = std::memcmp(rows + y * row_bytes, rows + (y - 1) * row_bytes, row_bytes) == 0;
+      compared[y] = row_bytes == 0 || std::memcmp(rows + y * row_bytes, rows + (y - 1) * row_bytes, row_bytes) == 0;
     }
     repeats = &compared;
   }
@@ -207,7 +207,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
     if (same_as_above && references_above) {
       repeated_line.replay(writer);
     } else {
-      std::memcpy(current.data() + 1, row, row_bytes);
+      if (row_bytes > 0) std::memcpy(current.data() + 1, row, row_bytes);  // rows may be null when empty
       const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
       const auto* line_above = reinterpret_cast<const std::uint8_t*>(above.data());
       encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
