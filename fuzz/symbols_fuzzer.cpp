@@ -61,8 +61,14 @@ void exercise(std::string_view name, const std::string& code, const std::shared_
   } catch (const zebrant::BarcodeError&) {
     return;  // the code is refused, as it may be
   } catch (const std::invalid_argument& error) {
-    if (options.empty()) fail(std::string("constructor threw std::invalid_argument: ") + error.what(), name);
-    return;  // a constructor option this class does not take
+    // Refusals outside the BarcodeError family, each documented: a constructor
+    // option the class does not take, and a JAN prefix or an ISBN-10 or ISSN
+    // character that is not a number.
+    const std::string_view symbology = zebrant::get_class(name).name;
+    const bool documented =
+        !options.empty() || symbology == "JAN" || symbology == "ISBN-10" || symbology == "ISSN";
+    if (!documented) fail(std::string("constructor threw std::invalid_argument: ") + error.what(), name);
+    return;
   } catch (const std::exception& error) {
     fail(std::string("constructor threw outside the BarcodeError family: ") + error.what(), name);
   }
