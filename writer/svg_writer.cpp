@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "symbology/version.hpp"
 #include "writer/file_output.hpp"
@@ -34,27 +34,6 @@ std::string plain_number(double value) {
   char buffer[400];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
-}
-
-void write_start_tag(std::string& out, const std::string& name,
-                     const std::vector<std::pair<std::string, std::string>>& attributes) {
-  out += '<';
-  out += name;
-  for (const auto& [key, value] : attributes) {
-    out += ' ';
-    out += key;
-    out += "=\"";
-    append_xml_escaped(out, value);
-    out += '"';
-  }
-}
-
-void set_attribute(std::vector<std::pair<std::string, std::string>>& attributes, std::string key,
-                   std::string value) {
-  auto it = std::lower_bound(attributes.begin(), attributes.end(), key,
-                             [](const auto& entry, const std::string& k) { return entry.first < k; });
-  if (it != attributes.end() && it->first == key) it->second = std::move(value);
-  else attributes.emplace(it, std::move(key), std::move(value));
 }
 
 }  // namespace
@@ -124,32 +103,72 @@ bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
 void SVGWriter::_init(const ModulePattern& code) {
   const auto [width, height] =
       calculate_size(static_cast<int>(code.front().size()), static_cast<int>(code.size()), dpi);
-  _root = Element{"svg", {}, {}};
-  set_attribute(_root.attributes, "version", "1.1");
-  set_attribute(_root.attributes, "xmlns", kNamespace);
-  set_attribute(_root.attributes, "width", SIZE(width));
-  set_attribute(_root.attributes, "height", SIZE(height));
-  // The group's children are written out as they come, in document order.
-  _body.clear();
   // What every rectangle of this render shares, prepared once.
   _rect_start = std::string(compress ? 0 : 8, ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
   _foreground_fill = "fill:" + xml_escape(foreground) + ";\" width=\"";
   _background_fill = "fill:" + xml_escape(background) + ";\" width=\"";
   _rect_end.value = std::numeric_limits<double>::quiet_NaN();
+
+  // The document is written front to back into one buffer, reserved for the
+  // whole of it: growing it step by step costs more than writing it.
+  std::size_t rectangles = code.size();  // one more for the background
+  for (const std::string& line : code) {
+    for (std::size_t i = 1; i < line.size(); ++i) rectangles += line[i] != line[i - 1];
+    rectangles += 2;  // the line's first run and the quiet zone after it
+  }
+  constexpr std::size_t kLengthsOfARectangle = 64;  // width, x, y and the tag's end
+  const std::size_t rectangle_size = _rect_start.size() +
+                                     std::max(_foreground_fill.size(), _background_fill.size()) + kLengthsOfARectangle;
+  _document.clear();
+  _document.reserve(1024 + 6 * (text.size() + human.size() + foreground.size() + background.size()) +
+                    rectangles * rectangle_size);
+
+  // Indented: every node on a line of its own, 4 blanks per depth. Compact: no
+  // line breaks and no indentation anywhere.
+  const std::string_view separator = compress ? "" : kLineSeparator;
+  const auto begin_line = [&](int depth) {
+    if (!compress) _document.append(static_cast<std::size_t>(4 * depth), ' ');
+  };
+  const auto end_line = [&] { _document += separator; };
+  _document += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  end_line();
+  _document += "<!DOCTYPE svg";
+  end_line();
+  _document += "  PUBLIC '";
+  _document += kPublicId;
+  _document += "'";
+  end_line();
+  _document += "  '";
+  _document += kSystemId;
+  _document += "'>";
+  end_line();
+  // The root's attributes in name order.
+  _document += "<svg height=\"" + SIZE(height) + "\" version=\"1.1\" width=\"" + SIZE(width) + "\" xmlns=\"" +
+               kNamespace + "\">";
+  end_line();
+  begin_line(1);
+  _document += "<!--";
+  _document += COMMENT;
+  _document += "-->";
+  end_line();
+  begin_line(1);
+  _document += "<g id=\"barcode_group\">";
+  end_line();
+
   begin_child();
-  _body += "<rect height=\"100%\" style=\"";
-  append_xml_escaped(_body, "fill:" + background);
-  _body += "\" width=\"100%\"/>";
+  _document += "<rect height=\"100%\" style=\"";
+  append_xml_escaped(_document, "fill:" + background);
+  _document += "\" width=\"100%\"/>";
   end_child();
 }
 
 // Children of the group sit at depth 2: 8 blanks and a line of their own when indented.
 void SVGWriter::begin_child() {
-  if (!compress) _body.append(8, ' ');
+  if (!compress) _document.append(8, ' ');
 }
 
 void SVGWriter::end_child() {
-  if (!compress) _body += kLineSeparator;
+  if (!compress) _document += kLineSeparator;
 }
 
 // Every bar and space passes here, so it joins few and ready-made pieces in
@@ -170,9 +189,9 @@ void SVGWriter::_create_module(double x, double y, double width, const std::stri
   constexpr std::string_view kX = "\" x=\"";
   const std::string& width_text = _widths.of(width);
   const std::string& end = _rect_end.of(y, compress);
-  const std::size_t start = _body.size();
-  _body.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size + end.size());
-  char* out = _body.data() + start;
+  const std::size_t start = _document.size();
+  _document.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size + end.size());
+  char* out = _document.data() + start;
   out = std::copy(_rect_start.begin(), _rect_start.end(), out);
   out = std::copy(fill->begin(), fill->end(), out);
   out = std::copy(width_text.begin(), width_text.end(), out);
@@ -183,14 +202,14 @@ void SVGWriter::_create_module(double x, double y, double width, const std::stri
 
 // Any colour, and lengths that need to_chars.
 void SVGWriter::_create_module_slowly(double x, double y, double width, const std::string& colour) {
-  _body += _rect_start;
-  _body += "fill:";
-  append_xml_escaped(_body, colour);
-  _body += ";\" width=\"";
-  _body += _widths.of(width);
-  _body += "\" x=\"";
-  append_size(_body, x);
-  _body += _rect_end.of(y, compress);
+  _document += _rect_start;
+  _document += "fill:";
+  append_xml_escaped(_document, colour);
+  _document += ";\" width=\"";
+  _document += _widths.of(width);
+  _document += "\" x=\"";
+  append_size(_document, x);
+  _document += _rect_end.of(y, compress);
 }
 
 const std::string& SVGWriter::Widths::of(double millimetres) {
@@ -214,60 +233,27 @@ const std::string& SVGWriter::RectEnd::of(double y, bool compact) {
 
 void SVGWriter::_create_text(double x, double y) {
   begin_child();
-  _body += "<text style=\"";
-  append_xml_escaped(_body, "fill:" + foreground + ";font-size:" + plain_number(font_size) +
+  _document += "<text style=\"";
+  append_xml_escaped(_document, "fill:" + foreground + ";font-size:" + plain_number(font_size) +
                                 "pt;text-anchor:middle;");
-  _body += "\" x=\"";
-  append_size(_body, x);
-  _body += "\" y=\"";
-  append_size(_body, y);
-  _body += "\">";
-  append_xml_escaped(_body, human.empty() ? text : human);
-  _body += "</text>";
+  _document += "\" x=\"";
+  append_size(_document, x);
+  _document += "\" y=\"";
+  append_size(_document, y);
+  _document += "\">";
+  append_xml_escaped(_document, human.empty() ? text : human);
+  _document += "</text>";
   end_child();
 }
 
-RenderOutput SVGWriter::_finish() const {
-  // Indented: every node on a line of its own, 4 blanks per depth. Compact: no
-  // line breaks and no indentation anywhere.
-  const std::string_view separator = compress ? "" : kLineSeparator;
-  std::string out;
-  out.reserve(512 + _body.size());
-  const auto begin_line = [&](int depth) {
-    if (!compress) out.append(static_cast<std::size_t>(4 * depth), ' ');
-  };
-  const auto end_line = [&] { out += separator; };
-
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-  end_line();
-  out += "<!DOCTYPE svg";
-  end_line();
-  out += "  PUBLIC '";
-  out += kPublicId;
-  out += "'";
-  end_line();
-  out += "  '";
-  out += kSystemId;
-  out += "'>";
-  end_line();
-  write_start_tag(out, _root.name, _root.attributes);
-  out += '>';
-  end_line();
-  begin_line(1);
-  out += "<!--";
-  out += COMMENT;
-  out += "-->";
-  end_line();
-  begin_line(1);
-  out += "<g id=\"barcode_group\">";
-  end_line();
-  out += _body;
-  begin_line(1);
-  out += "</g>";
-  end_line();
-  out += "</svg>";
-  end_line();
-  return out;
+// The document goes to the caller without a copy; the writer keeps none.
+RenderOutput SVGWriter::_finish() {
+  if (!compress) _document.append(4, ' ');
+  _document += "</g>";
+  if (!compress) _document += kLineSeparator;
+  _document += "</svg>";
+  if (!compress) _document += kLineSeparator;
+  return std::exchange(_document, std::string());
 }
 
 std::string SVGWriter::save(const std::string& filename, const RenderOutput& output) {

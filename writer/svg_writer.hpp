@@ -5,7 +5,7 @@
 #include <array>
 #include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "writer/base_writer.hpp"
 
@@ -32,17 +32,11 @@ class SVGWriter : public BaseWriter {
   bool set_option(std::string_view name, const OptionValue& value) override;
 
  private:
-  struct Element {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;  // kept sorted by name
-    std::string text;
-  };
-
   void _init(const ModulePattern& code);
   void _create_module(double x, double y, double width, const std::string& colour);
   void _create_module_slowly(double x, double y, double width, const std::string& colour);
   void _create_text(double x, double y);
-  RenderOutput _finish() const;
+  RenderOutput _finish();
 
   void begin_child();
   void end_child();
@@ -63,10 +57,9 @@ class SVGWriter : public BaseWriter {
     const std::string& of(double y, bool compact);
   } _rect_end;
 
-  // The document under construction: the root's attributes, and the children
-  // of the group element "barcode_group" already written out, in order.
-  Element _root;
-  std::string _body;
+  // The document under construction, written front to back; the children of
+  // the group element "barcode_group" are added as they come.
+  std::string _document;
 };
 
 }  // namespace zebrant
