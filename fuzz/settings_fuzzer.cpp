@@ -4,7 +4,6 @@
 // program relies on: values without line ends that survive being written and
 // read again, label numbers of six digits, and rules whose results keep their
 // limits. Anything else aborts, which libFuzzer reports.
-#include <QList>
 #include <QString>
 #include <stdlib.h>
 #include <unicode/uchar.h>
@@ -55,9 +54,11 @@ bool all_numeric(const QString& text) {
 }
 
 // The text as the rules see it: code points, an unpaired surrogate as U+FFFD.
+// (QString::fromUcs4 would drop a leading U+FEFF.)
 QString as_code_points(const QString& text) {
-  const QList<uint> points = text.toUcs4();
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.data()), points.size());
+  QString result;
+  for (const char32_t c : text.toUcs4()) result.append(QChar::fromUcs4(c));
+  return result;
 }
 
 void check_rules(const QString& text) {
