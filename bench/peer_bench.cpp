@@ -151,11 +151,13 @@ void BM_SvgZebrant(benchmark::State& state, const Sample& sample) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SvgZebrantFile(benchmark::State& state, const Sample& sample) {
+// Symbol construction, render and the file the writer saves.
+template <typename Writer>
+void BM_ZebrantFile(benchmark::State& state, const Sample& sample) {
   if (!available(state, sample)) return;
   const std::string filename = (scratch() / "zebrant").string();
   for (auto _ : state) {
-    auto symbol = make_symbol(sample, std::make_shared<zebrant::SVGWriter>());
+    auto symbol = make_symbol(sample, std::make_shared<Writer>());
     benchmark::DoNotOptimize(symbol->save(filename));
   }
   state.SetItemsProcessed(state.iterations());
@@ -172,16 +174,6 @@ void BM_PngZebrant(benchmark::State& state, const Sample& sample) {
     out.str({});
     auto symbol = make_symbol(sample, std::make_shared<zebrant::ImageWriter>());
     symbol->write(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
-void BM_PngZebrantFile(benchmark::State& state, const Sample& sample) {
-  if (!available(state, sample)) return;
-  const std::string filename = (scratch() / "zebrant").string();
-  for (auto _ : state) {
-    auto symbol = make_symbol(sample, std::make_shared<zebrant::ImageWriter>());
-    benchmark::DoNotOptimize(symbol->save(filename));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -254,7 +246,7 @@ void register_benchmarks() {
     const std::string svg = std::string("SVG/") + sample.label + "/";
     benchmark::RegisterBenchmark((svg + "zebrant").c_str(), BM_SvgZebrant, sample);
     benchmark::RegisterBenchmark((svg + "zint").c_str(), BM_SvgZint, sample);
-    benchmark::RegisterBenchmark((svg + "zebrant_file").c_str(), BM_SvgZebrantFile, sample);
+    benchmark::RegisterBenchmark((svg + "zebrant_file").c_str(), BM_ZebrantFile<zebrant::SVGWriter>, sample);
     benchmark::RegisterBenchmark((svg + "zint_file").c_str(), BM_SvgZintFile, sample);
   }
   for (const Sample& sample : samples()) {
@@ -264,7 +256,7 @@ void register_benchmarks() {
 #endif
     benchmark::RegisterBenchmark((png + "zint").c_str(), BM_PngZint, sample);
 #if ZEBRANT_HAS_IMAGING
-    benchmark::RegisterBenchmark((png + "zebrant_file").c_str(), BM_PngZebrantFile, sample);
+    benchmark::RegisterBenchmark((png + "zebrant_file").c_str(), BM_ZebrantFile<zebrant::ImageWriter>, sample);
 #endif
     benchmark::RegisterBenchmark((png + "zint_file").c_str(), BM_PngZintFile, sample);
   }
