@@ -4,6 +4,7 @@
 // program relies on: values without line ends that survive being written and
 // read again, label numbers of six digits, and rules whose results keep their
 // limits. Anything else aborts, which libFuzzer reports.
+#include <QList>
 #include <QString>
 #include <stdlib.h>
 #include <unicode/uchar.h>
