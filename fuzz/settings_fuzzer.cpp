@@ -70,7 +70,8 @@ void check_rules(const QString& text) {
   if (characters(number) == 6) require(labrivo::val1(number) == number, "val1 changed its own six-digit result");
   for (const labrivo::FieldRule header : {labrivo::val2, labrivo::val3}) {
     const QString line = header(text);
-    require(characters(line) <= 50 && as_code_points(text).startsWith(line),
+    // Compared with ==, for which an empty and a null text are alike (startsWith is not).
+    require(characters(line) <= 50 && as_code_points(text).left(line.size()) == line,
             "a header rule did not keep the first 50 characters");
     require(header(line) == line, "a header rule changed its own result");
   }
