@@ -86,6 +86,25 @@ TEST(ScanlineDeflate, ZlibInflatesExactlyTheScanlines) {
   }
 }
 
+// A repeated row is a back reference as far back as one scanline: scanlines
+// at both ends of every distance code's range (RFC 1951, 3.2.5).
+TEST(ScanlineDeflate, EveryDistanceCodeInflates) {
+  const std::size_t bases[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
+                               49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+                               2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769};
+  for (std::size_t code = 0; code + 1 < std::size(bases); ++code) {
+    for (const std::size_t distance : {bases[code], bases[code + 1] - 1}) {
+      const std::size_t row_bytes = distance - 1;  // a scanline is the row and its filter byte
+      if (row_bytes == 0) continue;
+      SCOPED_TRACE(distance);
+      std::vector<std::uint8_t> rows(row_bytes * 3);
+      for (std::size_t x = 0; x < row_bytes; ++x) rows[x] = rows[row_bytes + x] = static_cast<std::uint8_t>(x * 31);
+      const std::string expected = scanlines(rows, row_bytes, 3);
+      EXPECT_EQ(inflate_all(deflate_scanlines(rows.data(), row_bytes, 3), expected.size()), expected);
+    }
+  }
+}
+
 TEST(ScanlineDeflate, RepeatedRowsCostAlmostNothing) {
   std::vector<std::uint8_t> rows(2000 * 1000, 0x55);
   for (std::size_t x = 0; x < 2000; ++x) rows[x] = static_cast<std::uint8_t>(x * 7);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -59,10 +60,18 @@ class BitWriter {
   unsigned count_ = 0;
 };
 
-// The codes written, to be written again later.
+// The codes written, to be written again later; neighbours are joined into
+// pieces of up to 32 bits, so a replay takes few writes.
 struct BitRecorder {
   std::vector<std::pair<std::uint32_t, unsigned>> codes;
-  void bits(std::uint32_t value, unsigned count) { codes.emplace_back(value, count); }
+  void bits(std::uint32_t value, unsigned count) {
+    if (!codes.empty() && codes.back().second + count <= 32) {
+      codes.back().first |= value << codes.back().second;
+      codes.back().second += count;
+    } else {
+      codes.emplace_back(value, count);
+    }
+  }
   void replay(BitWriter& writer) const {
     for (const auto& [value, count] : codes) writer.bits(value, count);
   }
@@ -103,17 +112,34 @@ void literal_or_length(Writer& writer, unsigned symbol) {
   writer.bits(kLiteralCodes[symbol].bits, kLiteralCodes[symbol].length);
 }
 
+// The length code (0 for 257, ... 28 for 285) of every length from 3 to 258.
+constexpr std::array<std::uint8_t, kMaxMatch + 1> kLengthCodes = [] {
+  std::array<std::uint8_t, kMaxMatch + 1> codes{};
+  for (std::size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    std::size_t code = 0;
+    while (code + 1 < kLengthBase.size() && kLengthBase[code + 1] <= length) ++code;
+    codes[length] = static_cast<std::uint8_t>(code);
+  }
+  return codes;
+}();
+
+// The distance code of a distance from 1 to 32768: two codes for every power of two.
+unsigned distance_code(std::size_t distance) {
+  const auto x = static_cast<unsigned>(distance - 1);
+  if (x < 4) return x;
+  const int high = std::bit_width(x) - 1;
+  return 2 * static_cast<unsigned>(high) + ((x >> (high - 1)) & 1u);
+}
+
 // One back reference of kMinMatch to kMaxMatch bytes.
 template <typename Writer>
 void reference(Writer& writer, std::size_t length, std::size_t distance) {
-  const auto length_code = static_cast<unsigned>(
-      std::upper_bound(kLengthBase.begin(), kLengthBase.end(), length) - kLengthBase.begin() - 1);
+  const unsigned length_code = kLengthCodes[length];
   literal_or_length(writer, 257 + length_code);
   writer.bits(static_cast<std::uint32_t>(length - kLengthBase[length_code]), kLengthExtra[length_code]);
-  const auto distance_code = static_cast<unsigned>(
-      std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) - kDistanceBase.begin() - 1);
-  writer.bits(kDistanceCodes[distance_code].bits, 5);
-  writer.bits(static_cast<std::uint32_t>(distance - kDistanceBase[distance_code]), kDistanceExtra[distance_code]);
+  const unsigned code = distance_code(distance);
+  writer.bits(kDistanceCodes[code].bits, 5);
+  writer.bits(static_cast<std::uint32_t>(distance - kDistanceBase[code]), kDistanceExtra[code]);
 }
 
 // `length` (at least kMinMatch) bytes that repeat those `distance` bytes back,
