@@ -32,9 +32,14 @@ CodePoints code_points(const QString& text) {
   return points;
 }
 
+// Built character by character: QString::fromUcs4 decodes UTF-32 and drops a
+// leading U+FEFF as a byte order mark, which would cut it from a field.
 QString from_code_points(const CodePoints& points, std::size_t count) {
   count = std::min(count, points.size());
-  return QString::fromUcs4(points.data(), static_cast<qsizetype>(count));
+  QString text;
+  text.reserve(static_cast<qsizetype>(count));
+  for (std::size_t i = 0; i < count; ++i) text.append(QChar::fromUcs4(points[i]));
+  return text;
 }
 
 QString first(const QString& text, std::size_t count) { return from_code_points(code_points(text), count); }

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+
 // The file's lines, each keeping its line end (LF, CRLF or a lone CR).
 std::vector<std::string> split_lines(const std::string& content) {
   std::vector<std::string> lines;
@@ -49,7 +51,7 @@ std::vector<std::string> getDefaults(const fs::path& folder) {
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw cannot_read(std::strerror(errno));
   // A byte order mark, as some editors write one, is not part of the first header line.
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  if (text.rfind(kByteOrderMark, 0) == 0) text.erase(0, kByteOrderMark.size());
   return split_lines(text);
 }
 
@@ -75,8 +77,12 @@ std::string increment_code(std::string_view number_text, long long num) {
 }
 
 void write_settings(const Settings& settings, const fs::path& folder) {
-  const std::string content =
-      settings.top_text + '\n' + settings.bottom_text + '\n' + settings.letter_code + '\n' + settings.number;
+  // Reading drops one byte order mark at the start of the file; a first header
+  // line that itself begins with U+FEFF gets one more in front, so that it
+  // reads back whole.
+  const std::string mark(settings.top_text.rfind(kByteOrderMark, 0) == 0 ? kByteOrderMark : "");
+  const std::string content = mark + settings.top_text + '\n' + settings.bottom_text + '\n' +
+                              settings.letter_code + '\n' + settings.number;
   // Synced and renamed over the old file: the next free number must survive a crash.
   zebrant::write_file_atomically((folder / kSettingsFileName).string(), content, /*sync=*/true);
 }

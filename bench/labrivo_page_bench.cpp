@@ -1,11 +1,16 @@
 // One page of 52 labels, per-label scratch file round trips included, against
-// encoding the identical finished sheet as PNG alone. The page should cost at
-// most twice the bare sheet encoding.
+// encoding the identical finished sheet as PNG alone (the page should cost at
+// most twice the bare sheet encoding); and whole runs of 1, 4 and 16 pages
+// with their resident memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <stdexcept>
 
 #include "app/form.hpp"
@@ -16,19 +21,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The form of a batch run: fixed values, no window.
+// The process's resident memory now, from /proc (0 where there is none).
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages_total = 0, pages_resident = 0;
+  statm >> pages_total >> pages_resident;
+  return pages_resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The form of a batch run: fixed values, no window. It samples the resident
+// memory whenever the run lets events through, after every label.
 class FixedForm : public labrivo::Form {
  public:
+  explicit FixedForm(int pages = 1) : pages_(pages) {}
   std::string top_text() const override { return "Herbarium Hamburgense"; }
   std::string bottom_text() const override { return "Flora of Madagascar"; }
   std::string letter_code() const override { return "HBG"; }
   std::string number() const override { return "000001"; }
-  std::string page_count() const override { return "1"; }
+  std::string page_count() const override { return std::to_string(pages_); }
   void set_number(const std::string&) override {}
   void set_run_progress(int) override {}
   void set_page_progress(int) override {}
-  void process_events() override {}
+  void process_events() override { peak_resident_bytes = std::max(peak_resident_bytes, resident_bytes()); }
+
+  std::size_t peak_resident_bytes = 0;
+
+ private:
+  int pages_;
 };
+
+fs::path scratch_folder() {
+  std::string pattern = (fs::temp_directory_path() / "labrivo-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
 
 double seconds_of(const auto& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -37,9 +63,7 @@ double seconds_of(const auto& work) {
 }
 
 void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
-  std::string pattern = (fs::temp_directory_path() / "labrivo-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  const fs::path folder = pattern;
+  const fs::path folder = scratch_folder();
   FixedForm form;
   labrivo::SheetRun run(form, folder);
   double page_seconds = 0, encoding_seconds = 0;
@@ -60,5 +84,31 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_PageAgainstBareSheetEncoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
+// resident memory during a run must not grow with the number of pages: the
+// peak while making 16 pages stays that of one page.
+void BM_RunOfPages(benchmark::State& state) {
+  const auto pages = static_cast<int>(state.range(0));
+  const fs::path folder = scratch_folder();
+  FixedForm form(pages);
+  const std::size_t before = resident_bytes();
+  double seconds = 0;
+  for (auto _ : state) {
+    labrivo::SheetRun run(form, folder);
+    seconds += seconds_of([&] {
+      if (!run.generate()) state.SkipWithError("the run stopped");
+    });
+  }
+  constexpr double kMiB = 1024.0 * 1024.0;
+  state.counters["pages"] = pages;
+  state.counters["ms_per_page"] = seconds * 1000 / (pages * static_cast<double>(state.iterations()));
+  state.counters["rss_before_MiB"] = static_cast<double>(before) / kMiB;
+  state.counters["rss_peak_MiB"] = static_cast<double>(form.peak_resident_bytes) / kMiB;
+  state.counters["rss_growth_MiB"] =
+      (static_cast<double>(form.peak_resident_bytes) - static_cast<double>(before)) / kMiB;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_RunOfPages)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -15,18 +16,25 @@ namespace {
   throw FileWriteError("Cannot write file '" + path + "': " + std::strerror(error));
 }
 
-mode_t default_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Creates a new file beside `path` for writing and returns its descriptor and
+// name. Opened with mode 0666 like any new file, so the umask applies as usual.
+int create_temporary(const std::string& path, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;  // a name left by an earlier process: try the next
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
 
 void write_file_atomically(const std::string& path, std::string_view bytes, bool sync) {
   if (path.empty()) throw FileWriteError("Cannot write file '': the file name is empty");
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = create_temporary(path, temp);
   if (fd < 0) fail(path, errno);
   auto abandon = [&](int error) {
     ::close(fd);
@@ -44,7 +52,6 @@ void write_file_atomically(const std::string& path, std::string_view bytes, bool
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  if (::fchmod(fd, default_file_mode()) != 0) abandon(errno);
   if (sync && ::fsync(fd) != 0) abandon(errno);
   if (::close(fd) != 0) {
     const int error = errno;

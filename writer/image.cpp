@@ -32,14 +32,17 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
     throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
                             " pixels is too large to render.");
   }
-  data_.resize(bytes);
-  const int n = channels();
-  for (std::size_t i = 0; i < bytes; i += n) {
-    data_[i] = fill.r;
-    data_[i + 1] = fill.g;
-    data_[i + 2] = fill.b;
-    if (n == 4) data_[i + 3] = fill.a;
+  // A grey fill (white, black) has one byte value throughout: one pass.
+  const bool uniform = fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
+  if (uniform) {
+    data_.assign(bytes, fill.r);
+    return;
   }
+  data_.resize(bytes);
+  if (bytes == 0) return;
+  fill_row_span(row(0), width, fill);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * channels();
+  for (int y = 1; y < height; ++y) std::copy_n(row(0), row_bytes, row(y));
 }
 
 Rgba Image::pixel(int x, int y) const {
@@ -63,7 +66,7 @@ void Image::set_pixel(int x, int y, Rgba colour) {
   if (channels() == 4) p[3] = colour.a;
 }
 
-void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour) {
+std::optional<PixelRect> Image::covered_pixels(double x0, double y0, double x1, double y1) const {
   int left = truncate_to_pixel(x0), right = truncate_to_pixel(x1);
   int top = truncate_to_pixel(y0), bottom = truncate_to_pixel(y1);
   if (left > right) std::swap(left, right);
@@ -72,16 +75,34 @@ void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colo
   top = std::max(top, 0);
   right = std::min(right, width_ - 1);
   bottom = std::min(bottom, height_ - 1);
-  if (left > right || top > bottom) return;
+  if (left > right || top > bottom) return std::nullopt;
+  return PixelRect{left, top, right, bottom};
+}
+
+void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour) {
+  if (const std::optional<PixelRect> pixels = covered_pixels(x0, y0, x1, y1)) fill_pixels(*pixels, colour);
+}
+
+void Image::fill_pixels(const PixelRect& pixels, Rgba colour) {
+  // One row is painted pixel by pixel and copied to the others.
+  fill_row_span(row(pixels.top) + static_cast<std::size_t>(pixels.left) * channels(), pixels.right - pixels.left + 1,
+                colour);
+  copy_row_span(pixels.top, pixels.left, pixels.right, pixels.top + 1, pixels.bottom);
+}
+
+void Image::copy_row_span(int source_row, int left, int right, int first_row, int last_row) {
+  const std::size_t offset = static_cast<std::size_t>(left) * channels();
+  const std::size_t span_bytes = static_cast<std::size_t>(right - left + 1) * channels();
+  for (int y = first_row; y <= last_row; ++y) std::copy_n(row(source_row) + offset, span_bytes, row(y) + offset);
+}
+
+void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {
   const int n = channels();
-  for (int y = top; y <= bottom; ++y) {
-    std::uint8_t* p = row(y) + static_cast<std::size_t>(left) * n;
-    for (int x = left; x <= right; ++x, p += n) {
-      p[0] = colour.r;
-      p[1] = colour.g;
-      p[2] = colour.b;
-      if (n == 4) p[3] = colour.a;
-    }
+  for (int x = 0; x < pixels; ++x, first += n) {
+    first[0] = colour.r;
+    first[1] = colour.g;
+    first[2] = colour.b;
+    if (n == 4) first[3] = colour.a;
   }
 }
 

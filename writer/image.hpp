@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct Rgba {
 Rgba parse_colour(std::string_view name);
 
 enum class PixelFormat { RGB, RGBA };
+
+// Whole pixels from column `left` to `right` and row `top` to `bottom`, all inclusive.
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
 
 class Image {
  public:
@@ -43,6 +50,14 @@ class Image {
   // pixels: each coordinate is truncated toward zero, and both corner columns and
   // both corner rows are filled. Parts outside the image are clipped.
   void fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour);
+  // The pixels that fill_rectangle fills for those corners; nothing when the
+  // rectangle lies outside the image.
+  std::optional<PixelRect> covered_pixels(double x0, double y0, double x1, double y1) const;
+  // Fills pixels that lie inside the image.
+  void fill_pixels(const PixelRect& pixels, Rgba colour);
+  // Copies columns `left` to `right` of row `source_row` into rows `first_row`
+  // to `last_row`; all inside the image.
+  void copy_row_span(int source_row, int left, int right, int first_row, int last_row);
 
   // The rectangle from (first_column, first_row) to (last_column, last_row), both
   // inclusive, as a new image of the same format. Parts outside this image come
@@ -65,6 +80,9 @@ class Image {
   friend bool operator==(const Image&, const Image&) = default;
 
  private:
+  // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
+  void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
+
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::RGB;

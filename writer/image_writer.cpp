@@ -16,7 +16,11 @@ const std::string& PATH() {
   return path;
 }
 
-std::string FONT() { return (std::filesystem::path(PATH()) / kFontFileName).string(); }
+std::string FONT() {
+  // Fixed with PATH; every writer starts with it, so it is joined once.
+  static const std::string font = (std::filesystem::path(PATH()) / kFontFileName).string();
+  return font;
+}
 
 ImageWriter::ImageWriter()
     : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
@@ -43,15 +47,39 @@ void ImageWriter::_init(const ModulePattern& code) {
   _background = parse_colour(background);
   _foreground = parse_colour(foreground);
   _image.emplace(width, height, PixelFormat::RGB, _background);
+  _band.reset();
 }
 
+// The modules of a line share their rows: each is painted on the band's first
+// row only, and that row is copied down once the band is complete. The pixels
+// are those of painting every rectangle whole, at a fraction of the cost.
 void ImageWriter::_paint_module(double x, double y, double width, const std::string& colour) {
   // The layout engine passes the foreground or background name; others are parsed.
   const Rgba rgb = colour == foreground ? _foreground : colour == background ? _background : parse_colour(colour);
-  _image->fill_rectangle(mm2px(x, dpi), mm2px(y, dpi), mm2px(x + width, dpi), mm2px(y + module_height, dpi), rgb);
+  const std::optional<PixelRect> pixels =
+      _image->covered_pixels(mm2px(x, dpi), mm2px(y, dpi), mm2px(x + width, dpi), mm2px(y + module_height, dpi));
+  if (!pixels) return;
+  // A band grows only by rectangles of its rows that touch it, so that it
+  // stays one span without gaps.
+  const bool joins_band = _band && _band->top == pixels->top && _band->bottom == pixels->bottom &&
+                          pixels->left <= _band->right + 1 && pixels->right >= _band->left - 1;
+  if (joins_band) {
+    _band->left = std::min(_band->left, pixels->left);
+    _band->right = std::max(_band->right, pixels->right);
+  } else {
+    _complete_band();
+    _band = pixels;
+  }
+  _image->fill_pixels(PixelRect{pixels->left, pixels->top, pixels->right, pixels->top}, rgb);
+}
+
+void ImageWriter::_complete_band() {
+  if (_band) _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
+  _band.reset();
 }
 
 void ImageWriter::_paint_text(double x, double y) {
+  _complete_band();
   const Font font(font_file, font_size * 2);
   const TextExtent extent = font.measure(text);
   // Whole-number division rounded down; the extent is never negative.
@@ -60,7 +88,14 @@ void ImageWriter::_paint_text(double x, double y) {
   font.draw(*_image, left, top, text, _foreground);
 }
 
-RenderOutput ImageWriter::_finish() const { return *_image; }
+// The image goes to the caller without a copy (a label sheet's copy costs as
+// much as painting it), so the writer holds no pixels between renders.
+RenderOutput ImageWriter::_finish() {
+  _complete_band();
+  Image image = std::move(*_image);
+  _image.reset();
+  return image;
+}
 
 std::string ImageWriter::save(const std::string& filename, const RenderOutput& output) {
   const auto* image = std::get_if<Image>(&output);

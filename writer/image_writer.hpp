@@ -40,9 +40,13 @@ class ImageWriter : public BaseWriter {
   void _init(const ModulePattern& code);
   void _paint_module(double x, double y, double width, const std::string& colour);
   void _paint_text(double x, double y);
-  RenderOutput _finish() const;
+  RenderOutput _finish();
+  // Copies the first row of the band of modules painted so far down its rows.
+  void _complete_band();
 
   std::optional<Image> _image;
+  // The modules painted on their first row only, waiting to be copied down.
+  std::optional<PixelRect> _band;
   // The colours of the current render, parsed once in _init.
   Rgba _background, _foreground;
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "symbology/version.hpp"
 #include "writer/file_output.hpp"
@@ -33,34 +36,50 @@ std::string plain_number(double value) {
   return std::string(buffer, result.ptr);
 }
 
-void write_start_tag(std::string& out, const std::string& name,
-                     const std::vector<std::pair<std::string, std::string>>& attributes) {
-  out += '<';
-  out += name;
-  for (const auto& [key, value] : attributes) {
-    out += ' ';
-    out += key;
-    out += "=\"";
-    out += xml_escape(value);
-    out += '"';
-  }
-}
-
-void set_attribute(std::vector<std::pair<std::string, std::string>>& attributes, std::string key,
-                   std::string value) {
-  auto it = std::lower_bound(attributes.begin(), attributes.end(), key,
-                             [](const auto& entry, const std::string& k) { return entry.first < k; });
-  if (it != attributes.end() && it->first == key) it->second = std::move(value);
-  else attributes.emplace(it, std::move(key), std::move(value));
-}
-
 }  // namespace
 
-std::string SIZE(double millimetres) {
+// Writes `millimetres` as a length ending at `end` and returns where it
+// starts; null when the fast form does not apply. The common case, a length
+// from 0 up to a kilometre away from a rounding tie, is printed from whole
+// thousandths; ties, where the exact binary value decides, and the rest go
+// through to_chars, correctly rounded.
+char* format_size_backwards(char* end, double millimetres) {
+  const double thousandths = millimetres * 1000;
+  if (!(thousandths >= 0 && thousandths < 1e9) || std::signbit(millimetres)) return nullptr;
+  const auto whole = static_cast<std::uint64_t>(thousandths);
+  const double fraction = thousandths - static_cast<double>(whole);
+  if (std::abs(fraction - 0.5) <= 1e-6) return nullptr;
+  auto n = static_cast<std::uint32_t>(whole + (fraction > 0.5 ? 1 : 0));  // below 10^9
+  // Digits from the right: three decimals, the point, then the whole millimetres.
+  char* first = end;
+  *--first = 'm';
+  *--first = 'm';
+  for (int decimal = 0; decimal < 3; ++decimal, n /= 10) *--first = static_cast<char>('0' + n % 10);
+  *--first = '.';
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  return first;
+}
+
+void append_size(std::string& out, double millimetres) {
+  char digits[24];
+  if (char* first = format_size_backwards(digits + sizeof digits, millimetres)) {
+    out.append(first, digits + sizeof digits);
+    return;
+  }
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer - 2, millimetres, std::chars_format::fixed, 3);
-  return std::string(buffer, result.ptr) + "mm";
+  out.append(buffer, result.ptr);
+  out += "mm";
+}
+
+std::string SIZE(double millimetres) {
+  std::string out;
+  append_size(out, millimetres);
+  return out;
 }
 
 SVGWriter::SVGWriter()
@@ -84,90 +103,157 @@ bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
 void SVGWriter::_init(const ModulePattern& code) {
   const auto [width, height] =
       calculate_size(static_cast<int>(code.front().size()), static_cast<int>(code.size()), dpi);
-  _root = Element{"svg", {}, {}};
-  set_attribute(_root.attributes, "version", "1.1");
-  set_attribute(_root.attributes, "xmlns", kNamespace);
-  set_attribute(_root.attributes, "width", SIZE(width));
-  set_attribute(_root.attributes, "height", SIZE(height));
-  _group.clear();
-  Element background_rect{"rect", {}, {}};
-  set_attribute(background_rect.attributes, "width", "100%");
-  set_attribute(background_rect.attributes, "height", "100%");
-  set_attribute(background_rect.attributes, "style", "fill:" + background);
-  _group.push_back(std::move(background_rect));
-}
+  // What every rectangle of this render shares, prepared once.
+  _rect_start = std::string(compress ? 0 : 8, ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
+  _foreground_fill = "fill:" + xml_escape(foreground) + ";\" width=\"";
+  _background_fill = "fill:" + xml_escape(background) + ";\" width=\"";
+  _rect_end.value = std::numeric_limits<double>::quiet_NaN();
 
-void SVGWriter::_create_module(double x, double y, double width, const std::string& colour) {
-  Element rect{"rect", {}, {}};
-  rect.attributes = {{"height", SIZE(module_height)},
-                     {"style", "fill:" + colour + ";"},
-                     {"width", SIZE(width)},
-                     {"x", SIZE(x)},
-                     {"y", SIZE(y)}};
-  _group.push_back(std::move(rect));
-}
+  // The document is written front to back into one buffer, reserved for the
+  // whole of it: growing it step by step costs more than writing it.
+  std::size_t rectangles = code.size();  // one more for the background
+  for (const std::string& line : code) {
+    for (std::size_t i = 1; i < line.size(); ++i) rectangles += line[i] != line[i - 1];
+    rectangles += 2;  // the line's first run and the quiet zone after it
+  }
+  constexpr std::size_t kLengthsOfARectangle = 64;  // width, x, y and the tag's end
+  const std::size_t rectangle_size = _rect_start.size() +
+                                     std::max(_foreground_fill.size(), _background_fill.size()) + kLengthsOfARectangle;
+  _document.clear();
+  _document.reserve(1024 + 6 * (text.size() + human.size() + foreground.size() + background.size()) +
+                    rectangles * rectangle_size);
 
-void SVGWriter::_create_text(double x, double y) {
-  Element element{"text", {}, human.empty() ? text : human};
-  element.attributes = {
-      {"style", "fill:" + foreground + ";font-size:" + plain_number(font_size) + "pt;text-anchor:middle;"},
-      {"x", SIZE(x)},
-      {"y", SIZE(y)}};
-  _group.push_back(std::move(element));
-}
-
-RenderOutput SVGWriter::_finish() const {
   // Indented: every node on a line of its own, 4 blanks per depth. Compact: no
   // line breaks and no indentation anywhere.
   const std::string_view separator = compress ? "" : kLineSeparator;
-  std::string out;
-  out.reserve(256 + _group.size() * 110);
   const auto begin_line = [&](int depth) {
-    if (!compress) out.append(static_cast<std::size_t>(4 * depth), ' ');
+    if (!compress) _document.append(static_cast<std::size_t>(4 * depth), ' ');
   };
-  const auto end_line = [&] { out += separator; };
+  const auto end_line = [&] { _document += separator; };
+  _document += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  end_line();
+  _document += "<!DOCTYPE svg";
+  end_line();
+  _document += "  PUBLIC '";
+  _document += kPublicId;
+  _document += "'";
+  end_line();
+  _document += "  '";
+  _document += kSystemId;
+  _document += "'>";
+  end_line();
+  // The root's attributes in name order.
+  _document += "<svg height=\"" + SIZE(height) + "\" version=\"1.1\" width=\"" + SIZE(width) + "\" xmlns=\"" +
+               kNamespace + "\">";
+  end_line();
+  begin_line(1);
+  _document += "<!--";
+  _document += COMMENT;
+  _document += "-->";
+  end_line();
+  begin_line(1);
+  _document += "<g id=\"barcode_group\">";
+  end_line();
 
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-  end_line();
-  out += "<!DOCTYPE svg";
-  end_line();
-  out += "  PUBLIC '";
-  out += kPublicId;
-  out += "'";
-  end_line();
-  out += "  '";
-  out += kSystemId;
-  out += "'>";
-  end_line();
-  write_start_tag(out, _root.name, _root.attributes);
-  out += '>';
-  end_line();
-  begin_line(1);
-  out += "<!--";
-  out += COMMENT;
-  out += "-->";
-  end_line();
-  begin_line(1);
-  out += "<g id=\"barcode_group\">";
-  end_line();
-  for (const Element& element : _group) {
-    begin_line(2);
-    write_start_tag(out, element.name, element.attributes);
-    if (element.name == "text") {
-      out += '>';
-      out += xml_escape(element.text);
-      out += "</text>";
-    } else {
-      out += "/>";
-    }
-    end_line();
+  begin_child();
+  _document += "<rect height=\"100%\" style=\"";
+  append_xml_escaped(_document, "fill:" + background);
+  _document += "\" width=\"100%\"/>";
+  end_child();
+}
+
+// Children of the group sit at depth 2: 8 blanks and a line of their own when indented.
+void SVGWriter::begin_child() {
+  if (!compress) _document.append(8, ' ');
+}
+
+void SVGWriter::end_child() {
+  if (!compress) _document += kLineSeparator;
+}
+
+// Every bar and space passes here, so it joins few and ready-made pieces in
+// one step: only x differs from one rectangle to the next.
+void SVGWriter::_create_module(double x, double y, double width, const std::string& colour) {
+  // The layout engine paints in the foreground or the background colour,
+  // passing this writer's own strings.
+  const std::string* fill = &colour == &foreground || colour == foreground   ? &_foreground_fill
+                            : &colour == &background || colour == background ? &_background_fill
+                                                                               : nullptr;
+  char x_digits[24];
+  const char* x_first = format_size_backwards(x_digits + sizeof x_digits, x);
+  if (fill == nullptr || x_first == nullptr) {
+    _create_module_slowly(x, y, width, colour);
+    return;
   }
-  begin_line(1);
-  out += "</g>";
-  end_line();
-  out += "</svg>";
-  end_line();
-  return out;
+  const std::size_t x_size = static_cast<std::size_t>(x_digits + sizeof x_digits - x_first);
+  constexpr std::string_view kX = "\" x=\"";
+  const std::string& width_text = _widths.of(width);
+  const std::string& end = _rect_end.of(y, compress);
+  const std::size_t start = _document.size();
+  _document.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size + end.size());
+  char* out = _document.data() + start;
+  out = std::copy(_rect_start.begin(), _rect_start.end(), out);
+  out = std::copy(fill->begin(), fill->end(), out);
+  out = std::copy(width_text.begin(), width_text.end(), out);
+  out = std::copy(kX.begin(), kX.end(), out);
+  out = std::copy(x_first, x_first + x_size, out);
+  std::copy(end.begin(), end.end(), out);
+}
+
+// Any colour, and lengths that need to_chars.
+void SVGWriter::_create_module_slowly(double x, double y, double width, const std::string& colour) {
+  _document += _rect_start;
+  _document += "fill:";
+  append_xml_escaped(_document, colour);
+  _document += ";\" width=\"";
+  _document += _widths.of(width);
+  _document += "\" x=\"";
+  append_size(_document, x);
+  _document += _rect_end.of(y, compress);
+}
+
+const std::string& SVGWriter::Widths::of(double millimetres) {
+  for (const auto& [value, text] : known) {
+    if (value == millimetres && std::signbit(value) == std::signbit(millimetres)) return text;
+  }
+  auto& slot = known[next++ % known.size()];
+  slot = {millimetres, SIZE(millimetres)};
+  return slot.second;
+}
+
+const std::string& SVGWriter::RectEnd::of(double y, bool compact) {
+  if (!(y == value && std::signbit(y) == std::signbit(value))) {
+    value = y;
+    text = "\" y=\"" + SIZE(y) + "\"/>";
+    if (!compact) text += kLineSeparator;
+  }
+  return text;
+}
+
+
+void SVGWriter::_create_text(double x, double y) {
+  begin_child();
+  _document += "<text style=\"";
+  append_xml_escaped(_document, "fill:" + foreground + ";font-size:" + plain_number(font_size) +
+                                "pt;text-anchor:middle;");
+  _document += "\" x=\"";
+  append_size(_document, x);
+  _document += "\" y=\"";
+  append_size(_document, y);
+  _document += "\">";
+  append_xml_escaped(_document, human.empty() ? text : human);
+  _document += "</text>";
+  end_child();
+}
+
+// The document goes to the caller without a copy; the writer keeps none.
+RenderOutput SVGWriter::_finish() {
+  if (!compress) _document.append(4, ' ');
+  _document += "</g>";
+  if (!compress) _document += kLineSeparator;
+  _document += "</svg>";
+  if (!compress) _document += kLineSeparator;
+  return std::exchange(_document, std::string());
 }
 
 std::string SVGWriter::save(const std::string& filename, const RenderOutput& output) {

@@ -2,8 +2,10 @@
 // bytes are fixed to the letter (attribute order, indentation, number format).
 #pragma once
 
+#include <array>
+#include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "writer/base_writer.hpp"
 
@@ -30,21 +32,34 @@ class SVGWriter : public BaseWriter {
   bool set_option(std::string_view name, const OptionValue& value) override;
 
  private:
-  struct Element {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;  // kept sorted by name
-    std::string text;
-  };
-
   void _init(const ModulePattern& code);
   void _create_module(double x, double y, double width, const std::string& colour);
+  void _create_module_slowly(double x, double y, double width, const std::string& colour);
   void _create_text(double x, double y);
-  RenderOutput _finish() const;
+  RenderOutput _finish();
 
-  // The document under construction: the root's attributes and the children of
-  // the group element "barcode_group", in order.
-  Element _root;
-  std::vector<Element> _group;
+  void begin_child();
+  void end_child();
+
+  // Pieces of the rectangles of one render. A line's rectangles share their
+  // height and y; their widths are a few multiples of the module width.
+  std::string _rect_start;  // indentation, tag, height, start of the style
+  std::string _foreground_fill, _background_fill;  // style and start of the width
+  struct Widths {
+    Widths() { known.fill({std::numeric_limits<double>::quiet_NaN(), std::string()}); }
+    std::array<std::pair<double, std::string>, 8> known;
+    std::size_t next = 0;
+    const std::string& of(double millimetres);
+  } _widths;
+  struct RectEnd {  // y, end of the tag, line end
+    double value = std::numeric_limits<double>::quiet_NaN();
+    std::string text;
+    const std::string& of(double y, bool compact);
+  } _rect_end;
+
+  // The document under construction, written front to back; the children of
+  // the group element "barcode_group" are added as they come.
+  std::string _document;
 };
 
 }  // namespace zebrant

@@ -1,5 +1,7 @@
 #include "writer/xml_text.hpp"
 
+#include <algorithm>
+
 #include "symbology/utf8.hpp"
 
 namespace zebrant {
@@ -16,7 +18,20 @@ bool xml_character(char32_t c) {
 
 std::string xml_escape(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  append_xml_escaped(out, text);
+  return out;
+}
+
+void append_xml_escaped(std::string& out, std::string_view text) {
+  // Most texts (every number and style of a document) are plain printable
+  // ASCII with nothing to escape, and are taken as they are.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c <= 0x7e && c != '&' && c != '<' && c != '>' && c != '"';
+  });
+  if (plain) {
+    out.append(text);
+    return;
+  }
   for (std::size_t i = 0; i < text.size();) {
     const utf8::Character character = utf8::decode_at(text, i);
     if (character.length == 0) {
@@ -33,7 +48,6 @@ std::string xml_escape(std::string_view text) {
     }
     i += character.length;
   }
-  return out;
 }
 
 }  // namespace zebrant

@@ -11,5 +11,7 @@ namespace zebrant {
 // and carriage return, U+FFFE and U+FFFF, and bytes that are not valid UTF-8.
 // A printed text that carries such bytes must never make the document unreadable.
 std::string xml_escape(std::string_view text);
+// The same, appended to `out`.
+void append_xml_escaped(std::string& out, std::string_view text);
 
 }  // namespace zebrant

@@ -40,6 +40,10 @@ struct Entry {
 // Each character of REF mapped to its index and pattern, looked up by character code.
 inline constexpr std::array<Entry, 128> MAP = [] {
   std::array<Entry, 128> map{};
+  // Every entry is written explicitly: g++ 12 with -D_GLIBCXX_ASSERTIONS (the
+  // hardened flags of several distributions) emits the entries that the loop
+  // below leaves alone as zeros, index 0, instead of their default -1.
+  map.fill(Entry{});
   for (std::size_t i = 0; i < REF.size(); ++i) {
     map[static_cast<unsigned char>(REF[i])] = Entry{static_cast<int>(i), CODES[i]};
   }

@@ -100,6 +100,16 @@ TEST(HeaderLineRules, KeepTheFirstFiftyCodePoints) {
   }
 }
 
+// Found by fuzzing: a text that began with U+FEFF lost it at every edit, as if
+// it were a byte order mark.
+TEST(FieldRules, KeepALeadingZeroWidthNoBreakSpace) {
+  const QString marked = u("\uFEFF\uFEFF\uFEFFT");
+  EXPECT_EQ(val2(marked), marked);
+  EXPECT_EQ(val3(marked), marked);
+  EXPECT_EQ(val2(val2(marked)), marked);
+  EXPECT_EQ(val4(u("\uFEFF1")), u("1"));  // not numeric: dropped by the rule, not by decoding
+}
+
 TEST(PageCountRule, KeepsUpToThreeNumericCharacters) {
   const RuleCase cases[] = {
       {"", ""},       {"1", "1"},     {"12a", "12"},  {" 1 2 ", "12"}, {"1234", "123"},

@@ -103,6 +103,21 @@ TEST(SettingsFile, WritesFourValuesWithoutLineEndAfterTheLast) {
   EXPECT_EQ(initial_settings(getDefaults(folder.path())), values);
 }
 
+// Found by fuzzing: reading drops a byte order mark, so a first header line
+// that began with U+FEFF came back without it.
+TEST(SettingsFile, AHeaderLineStartingWithAByteOrderMarkReadsBackWhole) {
+  TempDir folder;
+  for (const Settings& values : {Settings{"\xEF\xBB\xBF", "Bottom", "ABC", "999990"},
+                                Settings{"\xEF\xBB\xBF\xEF\xBB\xBFTop", "", "", "000001"},
+                                Settings{"Top", "\xEF\xBB\xBF", "", "000001"}}) {
+    write_settings(values, folder.path());
+    EXPECT_EQ(initial_settings(getDefaults(folder.path())), values);
+  }
+  // A file without such a line is written as before, mark-free.
+  write_settings({"A", "B", "XYZ", "000053"}, folder.path());
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "A\nB\nXYZ\n000053");
+}
+
 TEST(SettingsFile, IsReplacedWholeNeverRewrittenInPlace) {
   TempDir folder;
   write_file(folder.file("conf.ini"), "Old\nLines\nOLD\n000001");

@@ -97,6 +97,31 @@ TEST(ImageWriter, AMissingFontFailsOnlyWhenTextIsPrinted) {
   EXPECT_EQ(std::get<Image>(symbol.render(WriterOptions{{"write_text", false}})).height(), 200);
 }
 
+// Fonts are kept between renders, but every render still sees the font file as
+// it is then: replaced, it draws the new font; removed, the render fails.
+TEST(ImageWriter, EveryRenderUsesTheFontFileAsItIsThen) {
+  TempDir dir;
+  const fs::path font = dir.path() / "font.ttf";
+  const fs::path fonts = "/usr/share/fonts/truetype/dejavu";
+  auto writer = std::make_shared<ImageWriter>();
+  writer->font_file = font.string();
+  Code39 symbol("HERB000123", writer, false);
+  fs::copy_file(fonts / "DejaVuSansMono.ttf", font);
+  const Image mono = std::get<Image>(symbol.render());
+  EXPECT_EQ(std::get<Image>(symbol.render()), mono);
+  // Written aside and renamed over, as packages replace files.
+  fs::copy_file(fonts / "DejaVuSerif.ttf", dir.path() / "new.ttf");
+  fs::rename(dir.path() / "new.ttf", font);
+  const Image serif = std::get<Image>(symbol.render());
+  EXPECT_NE(serif, mono);
+  EXPECT_EQ(serif.height(), mono.height());
+  // Rewritten in place.
+  fs::copy_file(fonts / "DejaVuSansMono.ttf", font, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(std::get<Image>(symbol.render()), mono);
+  fs::remove(font);
+  EXPECT_THROW(symbol.render(), FontError);
+}
+
 TEST(ImageWriter, ANonFontFileIsRefusedWithFreeTypesReason) {
   TempDir dir;
   testing::write_file(dir.file("fake.ttf"), "not a font");

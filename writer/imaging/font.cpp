@@ -2,12 +2,19 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "symbology/utf8.hpp"
 
@@ -57,52 +64,121 @@ constexpr int kMaxPixelSize = 4096;
 
 int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
+// One glyph as rendered at the face's size, kept for later texts.
+struct Glyph {
+  FT_UInt index = 0;
+  FT_Pos advance = 0;  // 26.6 fixed point
+  int left = 0, top = 0;  // bitmap's top-left pixel from the pen origin (left edge, baseline)
+  int width = 0, rows = 0;
+  bool drawable = true;  // grey or one-bit coverage; colour glyphs are measured only
+  std::vector<std::uint8_t> coverage;  // 0 to 255, row by row
+};
+
+Glyph copy_glyph(FT_UInt index, const FT_GlyphSlot slot) {
+  const FT_Bitmap& bitmap = slot->bitmap;
+  Glyph glyph;
+  glyph.index = index;
+  glyph.advance = slot->advance.x;
+  glyph.left = slot->bitmap_left;
+  glyph.top = -slot->bitmap_top;
+  glyph.width = static_cast<int>(bitmap.width);
+  glyph.rows = static_cast<int>(bitmap.rows);
+  const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  glyph.drawable = mono || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+  if (!glyph.drawable) return glyph;
+  glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+  for (int row = 0; row < glyph.rows; ++row) {
+    const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+    std::uint8_t* target = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
+    for (int column = 0; column < glyph.width; ++column) {
+      target[column] = mono ? static_cast<std::uint8_t>(((source[column >> 3] >> (7 - (column & 7))) & 1) * 255u)
+                            : source[column];
+    }
+  }
+  return glyph;
+}
+
+// What tells one state of a file from another: a file replaced, rewritten or
+// with changed permissions differs in one of these.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  std::int64_t modified_ns, changed_ns;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return FileIdentity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                      nanoseconds(status.st_ctim)};
+}
+
 }  // namespace
 
+// A font file opened at one size, and the glyphs rendered from it so far.
 // Members are destroyed in reverse order: the face goes before its library.
+// FreeType is not safe for concurrent use of one face: the mutex serialises it.
 struct Font::Face {
   std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
   std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
   bool empty = false;  // size 0: nothing is measured or drawn
+  mutable std::mutex mutex;
+  mutable std::unordered_map<char32_t, Glyph> glyphs;  // references stay valid as it grows
 
-  // Calls `visit(slot, left, top)` for every glyph of `text`, rendered, with the
-  // bitmap's top-left pixel relative to the pen origin (left edge, baseline);
-  // returns the pen's final x in whole pixels.
+  // Calls `visit(glyph, left, top)` for every glyph of `text`, with the bitmap's
+  // top-left pixel relative to the pen origin (left edge, baseline); returns the
+  // pen's final x in whole pixels.
   template <typename Visit>
   int lay_out(std::string_view text, Visit&& visit) const {
+    const std::lock_guard lock(mutex);
     FT_Face f = face.get();
     const bool kerning = FT_HAS_KERNING(f);
     FT_Pos pen = 0;  // 26.6 fixed point
     FT_UInt previous = 0;
     for (const char32_t code_point : utf8::decode(text)) {
-      const FT_UInt glyph = FT_Get_Char_Index(f, code_point);
-      if (kerning && previous != 0 && glyph != 0) {
+      const Glyph& glyph = rendered(code_point);
+      if (kerning && previous != 0 && glyph.index != 0) {
         FT_Vector delta;
-        if (FT_Get_Kerning(f, previous, glyph, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
+        if (FT_Get_Kerning(f, previous, glyph.index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
       }
-      if (const FT_Error error = FT_Load_Glyph(f, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-        throw FontError("Cannot draw the character U+" + std::to_string(static_cast<unsigned>(code_point)) +
-                        ": " + describe(error));
-      }
-      const FT_GlyphSlot slot = f->glyph;
       const int origin = round_26_6(pen);
-      visit(slot, origin + slot->bitmap_left, -slot->bitmap_top);
-      pen += slot->advance.x;
-      previous = glyph;
+      visit(glyph, origin + glyph.left, glyph.top);
+      pen += glyph.advance;
+      previous = glyph.index;
     }
     return round_26_6(pen);
   }
+
+  // The font file at the size, opened now; and the same from the faces in use.
+  static std::shared_ptr<Face> open(const std::string& path, double pixel_size);
+  static std::shared_ptr<const Face> shared(const std::string& path, double pixel_size);
+
+ private:
+  // The glyph of `code_point`, rendered on first use. Called under the lock.
+  const Glyph& rendered(char32_t code_point) const {
+    if (const auto found = glyphs.find(code_point); found != glyphs.end()) return found->second;
+    FT_Face f = face.get();
+    const FT_UInt index = FT_Get_Char_Index(f, code_point);
+    if (const FT_Error error = FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
+      throw FontError("Cannot draw the character U+" + std::to_string(static_cast<unsigned>(code_point)) + ": " +
+                      describe(error));
+    }
+    return glyphs.emplace(code_point, copy_glyph(index, f->glyph)).first->second;
+  }
 };
 
-Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<Face>()) {
+std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pixel_size) {
+  auto face_ = std::make_shared<Face>();
   FT_Library library = nullptr;
   if (const FT_Error error = FT_Init_FreeType(&library)) {
     throw FontError("Cannot start FreeType: " + describe(error));
   }
   face_->library.reset(library);
   FT_Face face = nullptr;
-  // FreeType maps the file rather than reading it whole: loading stays cheap
-  // although it happens at every text drawn.
+  // FreeType maps the file rather than reading it whole.
   if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face)) {
     throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
   }
@@ -110,7 +186,7 @@ Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<
   if (!std::isfinite(pixel_size)) throw FontError("The font size is not a finite number.");
   if (pixel_size <= 0) {
     face_->empty = true;
-    return;
+    return face_;
   }
   // Each glyph is rendered into a bitmap of about the em squared: beyond this
   // size one letter alone would take tens of megabytes.
@@ -122,7 +198,38 @@ Font::Font(const std::string& path, double pixel_size) : face_(std::make_unique<
   if (const FT_Error error = FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72)) {
     throw FontError("Cannot set the font size of '" + path + "': " + describe(error));
   }
+  return face_;
 }
+
+// Every text loads its font afresh, which for a label costs more than the rest
+// of the label; so faces are kept for reuse while their file stays as it was. A
+// file changed, replaced or removed is opened (and fails) anew.
+std::shared_ptr<const Font::Face> Font::Face::shared(const std::string& path, double pixel_size) {
+  const std::optional<FileIdentity> identity = identity_of(path);
+  const bool cacheable = identity && std::isfinite(pixel_size) && pixel_size > 0 && pixel_size <= kMaxPixelSize;
+  if (!cacheable) return open(path, pixel_size);
+  struct Entry {
+    FileIdentity identity;
+    std::shared_ptr<const Face> face;
+  };
+  constexpr std::size_t kMaxFaces = 16;  // sizes and files in use at once; more start the cache afresh
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, double>, Entry> faces;
+  const auto key = std::make_pair(path, pixel_size);
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto found = faces.find(key); found != faces.end() && found->second.identity == *identity) {
+      return found->second.face;
+    }
+  }
+  std::shared_ptr<const Face> face = open(path, pixel_size);
+  const std::lock_guard lock(mutex);
+  if (faces.size() >= kMaxFaces) faces.clear();
+  faces.insert_or_assign(key, Entry{*identity, face});
+  return face;
+}
+
+Font::Font(const std::string& path, double pixel_size) : face_(Face::shared(path, pixel_size)) {}
 
 Font::~Font() = default;
 Font::Font(Font&&) noexcept = default;
@@ -135,11 +242,10 @@ TextExtent Font::measure(std::string_view text) const {
   int right = 0;
   int lowest = 0;  // lowest inked row below the baseline (negative: above it)
   bool inked = false;
-  const int advance = face_->lay_out(text, [&](FT_GlyphSlot slot, int left, int top) {
-    const int rows = static_cast<int>(slot->bitmap.rows), columns = static_cast<int>(slot->bitmap.width);
-    if (rows == 0 || columns == 0) return;
-    right = std::max(right, left + columns);
-    lowest = inked ? std::max(lowest, top + rows) : top + rows;
+  const int advance = face_->lay_out(text, [&](const Glyph& glyph, int left, int top) {
+    if (glyph.rows == 0 || glyph.width == 0) return;
+    right = std::max(right, left + glyph.width);
+    lowest = inked ? std::max(lowest, top + glyph.rows) : top + glyph.rows;
     inked = true;
   });
   return {std::max(right, advance), std::max(0, ascent() + lowest)};
@@ -154,22 +260,26 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
   const long long baseline = clamp(y) + ascent();
   const int channels = image.channels();
   const std::uint8_t ink[4] = {colour.r, colour.g, colour.b, colour.a};
-  face_->lay_out(text, [&](FT_GlyphSlot slot, int left, int top) {
-    const FT_Bitmap& bitmap = slot->bitmap;
-    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;  // colour glyphs: not in our fonts
-    for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
+  face_->lay_out(text, [&](const Glyph& glyph, int left, int top) {
+    if (!glyph.drawable) return;  // colour glyphs: not in our fonts
+    // The glyph's columns that fall inside the image, worked out once.
+    const long long glyph_x = origin_x + left;
+    const int first_column = static_cast<int>(std::clamp<long long>(-glyph_x, 0, glyph.width));
+    const int end_column = static_cast<int>(std::clamp<long long>(image.width() - glyph_x, 0, glyph.width));
+    if (first_column >= end_column) return;
+    for (int row = 0; row < glyph.rows; ++row) {
       const long long image_y = baseline + top + row;
       if (image_y < 0 || image_y >= image.height()) continue;
-      const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-      std::uint8_t* target = image.row(static_cast<int>(image_y));
-      for (int column = 0; column < static_cast<int>(bitmap.width); ++column) {
-        const long long image_x = origin_x + left + column;
-        if (image_x < 0 || image_x >= image.width()) continue;
-        const unsigned coverage =
-            mono ? ((source[column >> 3] >> (7 - (column & 7))) & 1) * 255u : source[column];
+      const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
+      std::uint8_t* pixel = image.row(static_cast<int>(image_y)) +
+                            static_cast<std::size_t>(glyph_x + first_column) * channels;
+      for (int column = first_column; column < end_column; ++column, pixel += channels) {
+        const unsigned coverage = source[column];
         if (coverage == 0) continue;
-        std::uint8_t* pixel = target + static_cast<std::size_t>(image_x) * channels;
+        if (coverage == 255) {  // the inside of a stroke: the ink itself
+          std::copy_n(ink, channels, pixel);
+          continue;
+        }
         for (int c = 0; c < channels; ++c) {
           pixel[c] = static_cast<std::uint8_t>((ink[c] * coverage + pixel[c] * (255u - coverage) + 127u) / 255u);
         }

@@ -23,7 +23,9 @@ struct TextExtent {
   int height = 0;  // from the ascent line down to the lowest point of the glyphs
 };
 
-// One TrueType face at one pixel size (the em size). Move-only.
+// One TrueType face at one pixel size (the em size). Move-only. Fonts of the
+// same unchanged file at the same size share one face and the glyphs it has
+// rendered, so a label's text costs little after the first.
 class Font {
  public:
   // Loads `path` at `pixel_size` pixels, at most 4096. A size of 0 or less
@@ -46,7 +48,7 @@ class Font {
 
  private:
   struct Face;
-  std::unique_ptr<Face> face_;
+  std::shared_ptr<const Face> face_;
 };
 
 }  // namespace zebrant

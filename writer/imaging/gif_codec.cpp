@@ -5,49 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/encoders.hpp"
+#include "writer/imaging/palette.hpp"
 
 namespace zebrant {
 
 namespace {
-
-constexpr int kMaxColours = 256;
-
-struct IndexedImage {
-  std::vector<GifColorType> palette;
-  std::vector<GifByteType> indices;  // one a pixel, row by row
-};
-
-std::uint32_t rgb_key(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2]; }
-
-// The image's own colours, or nothing when there are more than 256.
-std::optional<IndexedImage> exact_palette(const Image& image) {
-  IndexedImage result;
-  result.indices.reserve(static_cast<std::size_t>(image.width()) * image.height());
-  std::unordered_map<std::uint32_t, GifByteType> index_of;
-  const std::uint8_t* p = image.data().data();
-  const std::size_t pixels = static_cast<std::size_t>(image.width()) * image.height();
-  std::uint32_t last_key = 0xffffffff;
-  GifByteType last_index = 0;
-  for (std::size_t i = 0; i < pixels; ++i, p += image.channels()) {
-    const std::uint32_t key = rgb_key(p);
-    if (key != last_key) {  // runs of one colour are the common case
-      auto [it, added] = index_of.try_emplace(key, static_cast<GifByteType>(result.palette.size()));
-      if (added) {
-        if (result.palette.size() == kMaxColours) return std::nullopt;
-        result.palette.push_back(GifColorType{p[0], p[1], p[2]});
-      }
-      last_key = key;
-      last_index = it->second;
-    }
-    result.indices.push_back(last_index);
-  }
-  return result;
-}
 
 IndexedImage quantised_palette(const Image& image) {
   const std::size_t pixels = static_cast<std::size_t>(image.width()) * image.height();
@@ -60,14 +26,15 @@ IndexedImage quantised_palette(const Image& image) {
   }
   IndexedImage result;
   result.indices.resize(pixels);
-  result.palette.resize(kMaxColours);
-  int size = kMaxColours;
+  std::vector<GifColorType> colours(kMaxPaletteColours);
+  int size = static_cast<int>(kMaxPaletteColours);
   if (GifQuantizeBuffer(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()), &size,
                         red.data(), green.data(), blue.data(), result.indices.data(),
-                        result.palette.data()) == GIF_ERROR) {
+                        colours.data()) == GIF_ERROR) {
     throw ImageEncodeError("Cannot encode the image as GIF: the colours cannot be reduced to 256.");
   }
-  result.palette.resize(static_cast<std::size_t>(std::clamp(size, 1, kMaxColours)));
+  colours.resize(static_cast<std::size_t>(std::clamp(size, 1, static_cast<int>(kMaxPaletteColours))));
+  for (const GifColorType& colour : colours) result.palette.push_back(Rgba{colour.Red, colour.Green, colour.Blue});
   return result;
 }
 
@@ -104,7 +71,8 @@ std::string encoders::gif(const Image& image, double) {
   std::optional<IndexedImage> indexed = exact_palette(image);
   if (!indexed) indexed = quantised_palette(image);
   // A GIF colour table has a power-of-two size of at least 2; the rest stays black.
-  std::vector<GifColorType> table = indexed->palette;
+  std::vector<GifColorType> table;
+  for (const Rgba& colour : indexed->palette) table.push_back(GifColorType{colour.r, colour.g, colour.b});
   table.resize(std::max<std::size_t>(2, std::size_t{1} << GifBitSize(static_cast<int>(table.size()))));
   ColourMapHolder colours;
   colours.map = GifMakeMapObject(static_cast<int>(table.size()), table.data());

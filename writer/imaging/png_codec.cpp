@@ -1,5 +1,5 @@
-// PNG through libpng: encoding with a resolution chunk, and reading any PNG
-// into 8-bit RGB or RGBA.
+// PNG: palette images written directly, others through libpng, all with a
+// resolution chunk; reading any PNG through libpng into 8-bit RGB or RGBA.
 #include <png.h>
 #include <zlib.h>
 
@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/encoders.hpp"
+#include "writer/imaging/palette.hpp"
+#include "writer/imaging/scanline_deflate.hpp"
 
 namespace zebrant {
 
@@ -45,7 +49,7 @@ void on_write(png_structp png, png_bytep data, png_size_t length) {
 
 void on_flush(png_structp) {}
 
-// Fast but good for what we write, barcodes and label sheets: their rows
+// Fast but good for what libpng writes, barcodes and label sheets: their rows
 // mostly repeat the row above, so the Up filter turns them into zeros that
 // zlib's middle level packs tightly (a 2750 x 2125 sheet of 52 labels comes to
 // about 70 kB). Adaptive filtering costs half as much time again for little gain.
@@ -127,10 +131,8 @@ void on_read_error(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-}  // namespace
-
-std::string encoders::png(const Image& image, double dpi) {
-  require_size(image, "PNG", PNG_UINT_31_MAX);
+// Images of more than 256 colours, and any with alpha, go through libpng.
+std::string true_colour_png(const Image& image, double dpi) {
   std::string out;
   PngWriteState state;
   state.out = &out;
@@ -148,6 +150,97 @@ std::string encoders::png(const Image& image, double dpi) {
   }
   return out;
 }
+
+
+void put_u32_big_endian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+}
+
+void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
+  put_u32_big_endian(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = out.size();
+  out.append(type, 4);
+  out.append(data);
+  const auto* checked = reinterpret_cast<const Bytef*>(out.data() + start);
+  put_u32_big_endian(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), checked,
+                                                           static_cast<uInt>(out.size() - start))));
+}
+
+// The smallest PNG bit depth that holds indices into a palette of `colours`.
+int palette_bit_depth(std::size_t colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8; }
+
+// Rows of one index a pixel packed `bit_depth` bits a pixel, leftmost pixel in
+// the high bits, each row starting on a byte.
+std::vector<std::uint8_t> pack_rows(const std::uint8_t* indices, std::size_t width, std::size_t height,
+                                    int bit_depth, std::size_t row_bytes) {
+  std::vector<std::uint8_t> packed(row_bytes * height, 0);
+  const int per_byte = 8 / bit_depth;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* source = indices + y * width;
+    std::uint8_t* target = packed.data() + y * row_bytes;
+    for (std::size_t x = 0; x < width; ++x) {
+      const int shift = 8 - bit_depth * (1 + static_cast<int>(x % per_byte));
+      target[x / per_byte] |= static_cast<std::uint8_t>(source[x] << shift);
+    }
+  }
+  return packed;
+}
+
+// A palette PNG written directly: the chunks are simple, and the image data
+// goes through deflate_scanlines, whose cost follows the rows that differ
+// where zlib's follows every byte.
+std::string indexed_png(const Image& image, const IndexedImage& indexed, double dpi) {
+  const auto width = static_cast<std::size_t>(image.width()), height = static_cast<std::size_t>(image.height());
+  const int bit_depth = palette_bit_depth(indexed.palette.size());
+  const std::size_t row_bytes = (width * bit_depth + 7) / 8;
+  std::string header;
+  put_u32_big_endian(header, static_cast<std::uint32_t>(width));
+  put_u32_big_endian(header, static_cast<std::uint32_t>(height));
+  header += static_cast<char>(bit_depth);
+  header += '\x03';        // colour type: palette
+  header.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  std::string palette;
+  for (const Rgba& colour : indexed.palette) {
+    palette += static_cast<char>(colour.r);
+    palette += static_cast<char>(colour.g);
+    palette += static_cast<char>(colour.b);
+  }
+  const std::string data =
+      bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
+                     : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
+                                         row_bytes, height, &indexed.repeats);
+
+  std::string out = "\x89PNG\r\n\x1a\n";
+  out.reserve(out.size() + data.size() + palette.size() + 128);
+  put_chunk(out, "IHDR", header);
+  put_chunk(out, "PLTE", palette);
+  if (const std::uint32_t dpm = encoders::dots_per_metre(dpi)) {
+    std::string physical;
+    put_u32_big_endian(physical, dpm);
+    put_u32_big_endian(physical, dpm);
+    physical += '\x01';  // unit: metre
+    put_chunk(out, "pHYs", physical);
+  }
+  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;  // well inside PNG's 2^31 - 1
+  for (std::size_t start = 0; start < data.size(); start += kMaxChunk) {
+    put_chunk(out, "IDAT", std::string_view(data).substr(start, kMaxChunk));
+  }
+  put_chunk(out, "IEND", {});
+  return out;
+}
+
+}  // namespace
+
+std::string encoders::png(const Image& image, double dpi) {
+  require_size(image, "PNG", PNG_UINT_31_MAX);
+  // An RGB image of at most 256 colours (any barcode, most label sheets) is
+  // stored as palette indices: the same pixels in a third of the bytes or less.
+  if (image.format() == PixelFormat::RGB) {
+    if (const std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
+  }
+  return true_colour_png(image, dpi);
+}
+
 
 Image read_png(const std::string& path) {
   const auto fail = [&path](const std::string& reason) {

@@ -1,0 +1,172 @@
+// PNG encoding of images with few colours: the palette file and its deflate
+// stream are made by our own code, so both are checked with independent
+// decoders (zlib's inflate, libpng's reader, ImageMagick).
+#include "zebrant/build_config.hpp"
+#if ZEBRANT_HAS_IMAGING
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/tools.hpp"
+#include "writer/imaging/codecs.hpp"
+#include "writer/imaging/scanline_deflate.hpp"
+
+namespace zebrant {
+namespace {
+
+using testing::TempDir;
+
+std::string inflate_all(const std::string& stream, std::size_t expected_size) {
+  std::string out(expected_size + 1, '\0');  // one spare byte shows a stream that is too long
+  uLongf size = static_cast<uLongf>(out.size());
+  const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
+  EXPECT_EQ(result, Z_OK) << "zlib refuses the stream";
+  out.resize(size);
+  return out;
+}
+
+// The scanlines a PNG decoder expects: filter byte 0, then the row.
+std::string scanlines(const std::vector<std::uint8_t>& rows, std::size_t row_bytes, std::size_t height) {
+  std::string out;
+  for (std::size_t y = 0; y < height; ++y) {
+    out += '\0';
+    out.append(reinterpret_cast<const char*>(rows.data() + y * row_bytes), row_bytes);
+  }
+  return out;
+}
+
+struct RowsCase {
+  const char* what;
+  std::size_t row_bytes;
+  std::size_t height;
+  int repeat_every;  // rows y with y % repeat_every != 0 copy the row above
+  int values;        // bytes are drawn from 0 .. values - 1 (1: all zero)
+};
+
+TEST(ScanlineDeflate, ZlibInflatesExactlyTheScanlines) {
+  const RowsCase cases[] = {
+      {"one byte", 1, 1, 1, 256},
+      {"single row", 1000, 1, 1, 256},
+      {"all rows equal", 511, 280, 1000, 3},
+      {"no repeats, random", 300, 40, 1, 256},
+      {"runs of one byte", 700, 30, 1, 2},
+      // Lengths around deflate's 258-byte limit: no piece may be left with 1 or 2 bytes.
+      {"scanline of 259 bytes", 258, 6, 2, 1},
+      {"scanline of 260 bytes", 259, 6, 2, 1},
+      {"scanline of 261 bytes", 260, 6, 2, 1},
+      {"scanline of 517 bytes", 516, 6, 2, 1},
+      // Beyond deflate's 32 KiB reach the row above cannot be referred to.
+      {"rows wider than the window", 40000, 5, 2, 4},
+      {"rows exactly the window", 32767, 4, 2, 4},
+      {"empty rows", 0, 3, 1, 1},
+  };
+  std::mt19937 random(7);
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> rows(c.row_bytes * c.height);
+    for (std::size_t y = 0; y < c.height; ++y) {
+      std::uint8_t* row = rows.data() + y * c.row_bytes;
+      if (y > 0 && y % c.repeat_every != 0) {
+        std::copy_n(row - c.row_bytes, c.row_bytes, row);
+        continue;
+      }
+      // Short runs of random bytes, so runs and literals both occur.
+      for (std::size_t x = 0; x < c.row_bytes; ++x) {
+        row[x] = (x > 0 && random() % 3 == 0) ? row[x - 1] : static_cast<std::uint8_t>(random() % c.values);
+      }
+    }
+    const std::string expected = scanlines(rows, c.row_bytes, c.height);
+    const std::string stream = deflate_scanlines(rows.data(), c.row_bytes, c.height);
+    EXPECT_EQ(inflate_all(stream, expected.size()), expected);
+  }
+}
+
+// A repeated row is a back reference as far back as one scanline: scanlines
+// at both ends of every distance code's range (RFC 1951, 3.2.5).
+TEST(ScanlineDeflate, EveryDistanceCodeInflates) {
+  const std::size_t bases[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
+                               49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+                               2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769};
+  for (std::size_t code = 0; code + 1 < std::size(bases); ++code) {
+    for (const std::size_t distance : {bases[code], bases[code + 1] - 1}) {
+      const std::size_t row_bytes = distance - 1;  // a scanline is the row and its filter byte
+      if (row_bytes == 0) continue;
+      SCOPED_TRACE(distance);
+      std::vector<std::uint8_t> rows(row_bytes * 3);
+      for (std::size_t x = 0; x < row_bytes; ++x) rows[x] = rows[row_bytes + x] = static_cast<std::uint8_t>(x * 31);
+      const std::string expected = scanlines(rows, row_bytes, 3);
+      EXPECT_EQ(inflate_all(deflate_scanlines(rows.data(), row_bytes, 3), expected.size()), expected);
+    }
+  }
+}
+
+TEST(ScanlineDeflate, RepeatedRowsCostAlmostNothing) {
+  std::vector<std::uint8_t> rows(2000 * 1000, 0x55);
+  for (std::size_t x = 0; x < 2000; ++x) rows[x] = static_cast<std::uint8_t>(x * 7);
+  const std::string stream = deflate_scanlines(rows.data(), 2000, 1000);
+  EXPECT_LT(stream.size(), rows.size() / 50);  // each repeat is a handful of back references
+}
+
+// An image of `colours` colours: stripes, a noisy patch and repeated rows.
+Image image_of_colours(int width, int height, int colours) {
+  Image image(width, height, PixelFormat::RGB, Rgba{255, 255, 255});
+  std::mt19937 random(static_cast<unsigned>(width * 1000 + colours));
+  const auto colour = [](int i) {
+    return Rgba{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i * 7)};
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int i = (y < height / 2) ? (x / 3) % colours : static_cast<int>(random() % colours);
+      image.set_pixel(x, y, colour(i));
+    }
+  }
+  // Every colour appears at least once.
+  for (int i = 0; i < colours; ++i) image.set_pixel(i % width, (i / width) % height, colour(i));
+  return image;
+}
+
+int bit_depth_of(const std::string& png) { return static_cast<unsigned char>(png[24]); }
+int colour_type_of(const std::string& png) { return static_cast<unsigned char>(png[25]); }
+
+TEST(PngEncoding, FewColoursGiveTheSmallestPaletteAndTheSamePixels) {
+  struct Case {
+    int width, height, colours;
+    int bit_depth, colour_type;  // 3: palette, 2: RGB
+  };
+  const Case cases[] = {
+      {1, 1, 1, 1, 3},    {9, 4, 2, 1, 3},    {7, 3, 3, 2, 3},    {8, 5, 4, 2, 3},   {13, 6, 5, 4, 3},
+      {33, 9, 16, 4, 3},  {31, 9, 17, 8, 3},  {64, 20, 256, 8, 3}, {64, 20, 257, 8, 2},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.width) + " pixels wide");
+    const Image image = image_of_colours(c.width, c.height, c.colours);
+    const std::string png = encode_image(image, "PNG");
+    EXPECT_EQ(colour_type_of(png), c.colour_type);
+    EXPECT_EQ(bit_depth_of(png), c.bit_depth);
+    testing::write_file(dir.file("palette.png"), png);
+    EXPECT_EQ(read_png(dir.file("palette.png")), image);
+  }
+}
+
+TEST(PngEncoding, ImageMagickReadsThePaletteFileWithItsResolution) {
+  TempDir dir;
+  const Image image = image_of_colours(40, 10, 5);
+  save_image(image, dir.file("label.png"), "PNG", 300);
+  const auto identified = testing::run_command(
+      {"identify", "-units", "PixelsPerInch", "-format", "%m %w %h %[type] %x", dir.file("label.png")});
+  EXPECT_EQ(identified.exit_code, 0) << identified.err;
+  EXPECT_EQ(identified.err, "");  // no warning about the file
+  EXPECT_EQ(identified.out.substr(0, 10), "PNG 40 10 ");
+  EXPECT_NE(identified.out.find(" 300"), std::string::npos) << identified.out;
+}
+
+}  // namespace
+}  // namespace zebrant
+
+#endif  // ZEBRANT_HAS_IMAGING

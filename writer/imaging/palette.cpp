@@ -1,0 +1,111 @@
+#include "writer/imaging/palette.hpp"
+
+#include "writer/imaging/byte_runs.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <array>
+
+namespace zebrant {
+
+namespace {
+
+std::uint32_t rgb_key(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2]; }
+
+// Colour -> index with open addressing: text rows change colour at nearly every
+// pixel, and this lookup is then the encoder's inner loop.
+class ColourIndex {
+ public:
+  // The index of `key`, or of a new entry for it; nothing once 256 are taken.
+  std::optional<std::uint8_t> find_or_add(std::uint32_t key) {
+    // Greys (anti-aliased black or white text) are looked up directly.
+    const std::uint32_t grey = key & 0xff;
+    const bool is_grey = key == grey * 0x010101u;
+    if (is_grey && grey_[grey] >= 0) return static_cast<std::uint8_t>(grey_[grey]);
+    const std::optional<std::uint8_t> index = find_or_add_hashed(key);
+    if (is_grey && index) grey_[grey] = *index;
+    return index;
+  }
+
+ private:
+  std::optional<std::uint8_t> find_or_add_hashed(std::uint32_t key) {
+    std::size_t slot = (key * 2654435761u) >> (32 - kBits);
+    while (keys_[slot] != kEmpty) {
+      if (keys_[slot] == key) return indices_[slot];
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    if (size_ == kMaxPaletteColours) return std::nullopt;
+    keys_[slot] = key;
+    indices_[slot] = static_cast<std::uint8_t>(size_);
+    return static_cast<std::uint8_t>(size_++);
+  }
+
+  static constexpr int kBits = 10;  // 1024 slots: at most a quarter full
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  static constexpr std::uint32_t kEmpty = 0xffffffff;  // keys have 24 bits
+  std::array<std::uint32_t, kSlots> keys_ = make_empty();
+  std::array<std::uint8_t, kSlots> indices_{};
+  std::size_t size_ = 0;
+  std::array<std::int16_t, 256> grey_ = make_unknown();
+
+  static std::array<std::int16_t, 256> make_unknown() {
+    std::array<std::int16_t, 256> greys;
+    greys.fill(-1);
+    return greys;
+  }
+
+  static std::array<std::uint32_t, kSlots> make_empty() {
+    std::array<std::uint32_t, kSlots> keys;
+    keys.fill(kEmpty);
+    return keys;
+  }
+};
+
+}  // namespace
+
+std::optional<IndexedImage> exact_palette(const Image& image) {
+  const std::size_t width = static_cast<std::size_t>(image.width());
+  const std::size_t channels = static_cast<std::size_t>(image.channels());
+  const std::size_t row_bytes = width * channels;
+  IndexedImage result;
+  result.indices.resize(width * image.height());
+  result.repeats.resize(static_cast<std::size_t>(image.height()));
+  ColourIndex index_of;
+  std::uint32_t last_key = 0xffffffff;
+  std::uint8_t last_index = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    std::uint8_t* indices = result.indices.data() + y * width;
+    const std::uint8_t* row = image.row(y);
+    const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
+    if (above != nullptr && std::memcmp(row, above, row_bytes) == 0) {  // the common case, at memcmp's speed
+      result.repeats[y] = true;
+      std::copy_n(indices - width, width, indices);
+      continue;
+    }
+    std::size_t x = 0;
+    while (x < width) {
+      // Barcodes repeat the row above nearly everywhere: pixels equal to the
+      // ones above take their indices, whole stretches at a time.
+      const std::uint8_t* p = row + x * channels;
+      if (above != nullptr && std::equal(p, p + channels, above + x * channels)) {
+        const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
+        const std::size_t pixels = same / channels;
+        std::copy_n(indices - width + x, pixels, indices + x);
+        x += pixels;
+        continue;
+      }
+      const std::uint32_t key = rgb_key(p);
+      if (key != last_key) {  // runs of one colour are the common case
+        const std::optional<std::uint8_t> index = index_of.find_or_add(key);
+        if (!index) return std::nullopt;
+        if (*index == result.palette.size()) result.palette.push_back(Rgba{p[0], p[1], p[2]});
+        last_key = key;
+        last_index = *index;
+      }
+      indices[x++] = last_index;
+    }
+  }
+  return result;
+}
+
+}  // namespace zebrant

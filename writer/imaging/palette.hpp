@@ -1,0 +1,48 @@
+// The exact palette of an image with few colours, shared by the encoders that
+// store colour indices (PNG, GIF).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "writer/image.hpp"
+
+namespace zebrant {
+
+// An allocator whose resize leaves new bytes unset: every index is written
+// exactly once, and zeroing them first would cost as much again.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;  // default-initialised: no value for a byte
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+struct IndexedImage {
+  std::vector<Rgba> palette;  // in order of first appearance; alpha ignored
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices;  // one a pixel, row by row
+  std::vector<bool> repeats;  // for each row: whether it equals the row above
+};
+
+inline constexpr std::size_t kMaxPaletteColours = 256;
+
+// The image's own colours and each pixel's index, or nothing when it has more
+// than 256 colours. Alpha is not looked at.
+std::optional<IndexedImage> exact_palette(const Image& image);
+
+}  // namespace zebrant

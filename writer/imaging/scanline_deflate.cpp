@@ -1,0 +1,257 @@
+#include "writer/imaging/scanline_deflate.hpp"
+
+#include "writer/imaging/byte_runs.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace zebrant {
+
+namespace {
+
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 258;
+constexpr std::size_t kMaxDistance = 32768;
+constexpr unsigned kEndOfBlock = 256;
+
+// RFC 1951, 3.2.5: length codes 257 to 285 and distance codes 0 to 29.
+constexpr std::array<unsigned, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<unsigned, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<unsigned, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<unsigned, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Deflate's bit order: values least significant bit first, Huffman codes most
+// significant bit first.
+class BitWriter {
+ public:
+  explicit BitWriter(std::string& out) : out_(out) {}
+
+  void bits(std::uint32_t value, unsigned count) {
+    buffer_ |= std::uint64_t{value} << count_;
+    count_ += count;
+    if (count_ >= 32) {  // four whole bytes out at once
+      const char bytes[4] = {static_cast<char>(buffer_), static_cast<char>(buffer_ >> 8),
+                             static_cast<char>(buffer_ >> 16), static_cast<char>(buffer_ >> 24)};
+      out_.append(bytes, 4);
+      buffer_ >>= 32;
+      count_ -= 32;
+    }
+  }
+
+  // Writes out what is left, the last byte padded with zero bits.
+  void flush() {
+    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, buffer_ >>= 8) out_ += static_cast<char>(buffer_);
+  }
+
+ private:
+  std::string& out_;
+  std::uint64_t buffer_ = 0;
+  unsigned count_ = 0;
+};
+
+// The codes written, to be written again later; neighbours are joined into
+// pieces of up to 32 bits, so a replay takes few writes.
+struct BitRecorder {
+  std::vector<std::pair<std::uint32_t, unsigned>> codes;
+  void bits(std::uint32_t value, unsigned count) {
+    if (!codes.empty() && codes.back().second + count <= 32) {
+      codes.back().first |= value << codes.back().second;
+      codes.back().second += count;
+    } else {
+      codes.emplace_back(value, count);
+    }
+  }
+  void replay(BitWriter& writer) const {
+    for (const auto& [value, count] : codes) writer.bits(value, count);
+  }
+};
+
+struct Code {
+  std::uint16_t bits;  // already reversed into deflate's bit order
+  std::uint8_t length;
+};
+
+constexpr Code reversed(unsigned code, unsigned length) {
+  unsigned result = 0;
+  for (unsigned i = 0; i < length; ++i) result |= ((code >> i) & 1u) << (length - 1 - i);
+  return Code{static_cast<std::uint16_t>(result), static_cast<std::uint8_t>(length)};
+}
+
+// The fixed literal/length code (RFC 1951, 3.2.6).
+constexpr std::array<Code, 288> kLiteralCodes = [] {
+  std::array<Code, 288> codes{};
+  for (unsigned symbol = 0; symbol < 288; ++symbol) {
+    codes[symbol] = symbol < 144   ? reversed(0x30 + symbol, 8)
+                    : symbol < 256 ? reversed(0x190 + (symbol - 144), 9)
+                    : symbol < 280 ? reversed(symbol - 256, 7)
+                                   : reversed(0xc0 + (symbol - 280), 8);
+  }
+  return codes;
+}();
+
+// The fixed distance code: five bits, reversed.
+constexpr std::array<Code, 30> kDistanceCodes = [] {
+  std::array<Code, 30> codes{};
+  for (unsigned code = 0; code < 30; ++code) codes[code] = reversed(code, 5);
+  return codes;
+}();
+
+template <typename Writer>
+void literal_or_length(Writer& writer, unsigned symbol) {
+  writer.bits(kLiteralCodes[symbol].bits, kLiteralCodes[symbol].length);
+}
+
+// The length code (0 for 257, ... 28 for 285) of every length from 3 to 258.
+constexpr std::array<std::uint8_t, kMaxMatch + 1> kLengthCodes = [] {
+  std::array<std::uint8_t, kMaxMatch + 1> codes{};
+  for (std::size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    std::size_t code = 0;
+    while (code + 1 < kLengthBase.size() && kLengthBase[code + 1] <= length) ++code;
+    codes[length] = static_cast<std::uint8_t>(code);
+  }
+  return codes;
+}();
+
+// The distance code of a distance from 1 to 32768: two codes for every power of two.
+unsigned distance_code(std::size_t distance) {
+  const auto x = static_cast<unsigned>(distance - 1);
+  if (x < 4) return x;
+  const int high = std::bit_width(x) - 1;
+  return 2 * static_cast<unsigned>(high) + ((x >> (high - 1)) & 1u);
+}
+
+// One back reference of kMinMatch to kMaxMatch bytes.
+template <typename Writer>
+void reference(Writer& writer, std::size_t length, std::size_t distance) {
+  const unsigned length_code = kLengthCodes[length];
+  literal_or_length(writer, 257 + length_code);
+  writer.bits(static_cast<std::uint32_t>(length - kLengthBase[length_code]), kLengthExtra[length_code]);
+  const unsigned code = distance_code(distance);
+  writer.bits(kDistanceCodes[code].bits, 5);
+  writer.bits(static_cast<std::uint32_t>(distance - kDistanceBase[code]), kDistanceExtra[code]);
+}
+
+// `length` (at least kMinMatch) bytes that repeat those `distance` bytes back,
+// in pieces deflate can code: none longer than kMaxMatch, none shorter than kMinMatch.
+template <typename Writer>
+void repeat(Writer& writer, std::size_t length, std::size_t distance) {
+  while (length > 0) {
+    std::size_t piece = std::min(length, kMaxMatch);
+    if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
+    reference(writer, piece, distance);
+    length -= piece;
+  }
+}
+
+// One scanline (filter byte and row) that differs from the one above: each
+// position takes the longer of a run of the byte before it and a stretch equal
+// to the line above, or a literal when neither reaches kMinMatch.
+void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t* above, std::size_t stride,
+                 const std::uint8_t* before_line) {
+  std::size_t i = 0;
+  while (i < stride) {
+    const std::size_t limit = stride - i;
+    const std::uint8_t* previous = i > 0 ? line + i - 1 : before_line;
+    // The first byte settles most positions of a row of text without a scan.
+    const std::size_t run = previous != nullptr && line[i] == *previous ? run_length(line + i, *previous, limit) : 0;
+    const std::size_t vertical = above != nullptr && line[i] == above[i] ? common_length(line + i, above + i, limit) : 0;
+    if (std::max(run, vertical) >= kMinMatch) {
+      const bool use_run = run >= vertical;
+      repeat(writer, use_run ? run : vertical, use_run ? 1 : stride);
+      i += use_run ? run : vertical;
+    } else {
+      literal_or_length(writer, line[i]);
+      ++i;
+    }
+  }
+}
+
+// The zlib check value of `adler`'s data followed by `count` copies of a line
+// of `length` bytes whose own check value is `line`: copies doubled up, so a
+// run of equal lines costs a few combinations.
+uLong combine_repeats(uLong adler, uLong line, std::size_t length, std::size_t count) {
+  while (count > 0) {
+    if (count & 1) adler = adler32_combine(adler, line, static_cast<z_off_t>(length));
+    count >>= 1;
+    if (count > 0) {
+      line = adler32_combine(line, line, static_cast<z_off_t>(length));
+      length *= 2;
+    }
+  }
+  return adler;
+}
+
+}  // namespace
+
+std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height,
+                              const std::vector<bool>* repeats) {
+  const std::size_t stride = row_bytes + 1;  // filter byte and row
+  // A line is a back reference to the line above when deflate can reach it and
+  // code its length.
+  const bool references_above = stride <= kMaxDistance && stride >= kMinMatch;
+  std::string out;
+  out.reserve(64 + height * 8 + 2 * row_bytes);
+  out += '\x78';  // deflate, 32 KiB window
+  out += '\x01';  // no dictionary, check bits
+  BitWriter writer(out);
+  writer.bits(1, 1);  // last block
+  writer.bits(1, 2);  // fixed Huffman codes
+
+  // A repeated line is always the same references: coded once, then replayed.
+  BitRecorder repeated_line;
+  if (references_above) repeat(repeated_line, stride, stride);
+
+  // The current and previous scanlines, filter byte in front.
+  std::string current(stride, '\0'), above(stride, '\0');
+  // Whether row y equals the row above; each row is compared once at most.
+  std::vector<bool> compared;
+  if (repeats == nullptr) {
+    compared.resize(height);
+    for (std::size_t y = 1; y < height; ++y) {
+      compared[y] = row_bytes == 0 || std::memcmp(rows + y * row_bytes, rows + (y - 1) * row_bytes, row_bytes) == 0;
+    }
+    repeats = &compared;
+  }
+  const auto repeated = [&](std::size_t y) { return y > 0 && (*repeats)[y]; };
+  uLong adler = adler32(0, nullptr, 0);
+  uLong line_adler = 0;
+  std::size_t lines_pending = 0;  // lines equal to line_adler's, not yet in adler
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = rows + y * row_bytes;
+    const bool same_as_above = repeated(y);
+    if (same_as_above && references_above) {
+      repeated_line.replay(writer);
+    } else {
+      if (row_bytes > 0) std::memcpy(current.data() + 1, row, row_bytes);  // rows may be null when empty
+      const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
+      const auto* line_above = reinterpret_cast<const std::uint8_t*>(above.data());
+      encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
+                  y > 0 ? line_above + stride - 1 : nullptr);
+      if (!same_as_above) line_adler = adler32(adler32(0, nullptr, 0), line, static_cast<uInt>(stride));
+      current.swap(above);
+    }
+    ++lines_pending;
+    const bool next_repeats = y + 1 < height && repeated(y + 1);
+    if (!next_repeats) {  // the check value of a run of equal lines, folded in at once
+      adler = combine_repeats(adler, line_adler, stride, lines_pending);
+      lines_pending = 0;
+    }
+  }
+  literal_or_length(writer, kEndOfBlock);
+  writer.flush();
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xff);
+  return out;
+}
+
+}  // namespace zebrant
