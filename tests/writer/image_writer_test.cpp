@@ -122,6 +122,21 @@ TEST(ImageWriter, EveryRenderUsesTheFontFileAsItIsThen) {
   EXPECT_THROW(symbol.render(), FontError);
 }
 
+// Glyphs too large to keep are drawn from a passing copy; the text must come
+// out the same as the kept glyphs of the same characters would give.
+TEST(ImageWriter, HugeTextIsDrawnLikeAnyOther) {
+  const Font huge(FONT(), 600), again(FONT(), 600);
+  const TextExtent extent = huge.measure("AWA");
+  EXPECT_EQ(again.measure("AWA").width, extent.width);
+  EXPECT_GT(extent.width, 900);
+  Image first(extent.width, extent.height, PixelFormat::RGB, Rgba{255, 255, 255});
+  Image second = first;
+  huge.draw(first, 0, 0, "AWA", Rgba{0, 0, 0});
+  again.draw(second, 0, 0, "AWA", Rgba{0, 0, 0});
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.pixel(extent.width / 2, extent.height / 2), first.pixel(0, 0));  // ink where the W is
+}
+
 TEST(ImageWriter, ANonFontFileIsRefusedWithFreeTypesReason) {
   TempDir dir;
   testing::write_file(dir.file("fake.ttf"), "not a font");

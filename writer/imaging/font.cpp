@@ -166,8 +166,18 @@ struct Font::Face {
       throw FontError("Cannot draw the character U+" + std::to_string(static_cast<unsigned>(code_point)) + ": " +
                       describe(error));
     }
-    return glyphs.emplace(code_point, copy_glyph(index, f->glyph)).first->second;
+    // Text-sized glyphs are kept; a huge one (a font of thousands of pixels)
+    // is used once and dropped, so that the cache stays small.
+    constexpr std::size_t kMaxKeptGlyphBytes = 64 * 1024;
+    Glyph glyph = copy_glyph(index, f->glyph);
+    if (glyph.coverage.size() > kMaxKeptGlyphBytes) {
+      passing = std::move(glyph);
+      return passing;
+    }
+    return glyphs.emplace(code_point, std::move(glyph)).first->second;
   }
+
+  mutable Glyph passing;  // the last glyph too large to keep, valid until the next one
 };
 
 std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pixel_size) {

@@ -1,10 +1,10 @@
 #include "writer/imaging/palette.hpp"
 
-#include "writer/imaging/byte_runs.hpp"
-
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
+
+#include "writer/imaging/byte_runs.hpp"
 
 namespace zebrant {
 
@@ -77,7 +77,7 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
     std::uint8_t* indices = result.indices.data() + y * width;
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
-    if (above != nullptr && std::memcmp(row, above, row_bytes) == 0) {  // the common case, at memcmp's speed
+    if (above != nullptr && (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
       result.repeats[y] = true;
       std::copy_n(indices - width, width, indices);
       continue;

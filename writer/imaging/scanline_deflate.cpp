@@ -1,7 +1,5 @@
 #include "writer/imaging/scanline_deflate.hpp"
 
-#include "writer/imaging/byte_runs.hpp"
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "writer/imaging/byte_runs.hpp"
 
 namespace zebrant {
 
