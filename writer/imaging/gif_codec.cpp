@@ -69,6 +69,7 @@ struct ColourMapHolder {
 std::string encoders::gif(const Image& image, double) {
   require_size(image, "GIF", 65535);
   std::optional<IndexedImage> indexed = exact_palette(image);
+  if (indexed) fill_repeated_rows(*indexed, static_cast<std::size_t>(image.width()));
   if (!indexed) indexed = quantised_palette(image);
   // A GIF colour table has a power-of-two size of at least 2; the rest stays black.
   std::vector<GifColorType> table;

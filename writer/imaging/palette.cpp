@@ -73,13 +73,13 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
   ColourIndex index_of;
   std::uint32_t last_key = 0xffffffff;
   std::uint8_t last_index = 0;
+  const std::uint8_t* filled = nullptr;  // indices of the last row that has them, equal to the row above
   for (int y = 0; y < image.height(); ++y) {
     std::uint8_t* indices = result.indices.data() + y * width;
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
     if (above != nullptr && (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
       result.repeats[y] = true;
-      std::copy_n(indices - width, width, indices);
       continue;
     }
     std::size_t x = 0;
@@ -90,7 +90,7 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
       if (above != nullptr && std::equal(p, p + channels, above + x * channels)) {
         const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
         const std::size_t pixels = same / channels;
-        std::copy_n(indices - width + x, pixels, indices + x);
+        std::copy_n(filled + x, pixels, indices + x);
         x += pixels;
         continue;
       }
@@ -104,8 +104,17 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
       }
       indices[x++] = last_index;
     }
+    filled = indices;
   }
   return result;
+}
+
+void fill_repeated_rows(IndexedImage& indexed, std::size_t width) {
+  for (std::size_t y = 1; y < indexed.repeats.size(); ++y) {
+    if (!indexed.repeats[y]) continue;
+    std::uint8_t* row = indexed.indices.data() + y * width;
+    std::copy_n(row - width, width, row);
+  }
 }
 
 }  // namespace zebrant

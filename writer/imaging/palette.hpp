@@ -36,7 +36,10 @@ struct UninitialisedAllocator : std::allocator<T> {
 struct IndexedImage {
   std::vector<Rgba> palette;  // in order of first appearance; alpha ignored
   std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices;  // one a pixel, row by row
-  std::vector<bool> repeats;  // for each row: whether it equals the row above
+  // For each row: whether it equals the row above. Such rows (most rows of a
+  // barcode) hold no indices until fill_repeated_rows copies them down, which
+  // an encoder that uses `repeats` itself can spare.
+  std::vector<bool> repeats;
 };
 
 inline constexpr std::size_t kMaxPaletteColours = 256;
@@ -44,5 +47,8 @@ inline constexpr std::size_t kMaxPaletteColours = 256;
 // The image's own colours and each pixel's index, or nothing when it has more
 // than 256 colours. Alpha is not looked at.
 std::optional<IndexedImage> exact_palette(const Image& image);
+
+// Gives every repeated row of `indexed` (of `width` pixels a row) its indices.
+void fill_repeated_rows(IndexedImage& indexed, std::size_t width);
 
 }  // namespace zebrant

@@ -189,7 +189,7 @@ std::vector<std::uint8_t> pack_rows(const std::uint8_t* indices, std::size_t wid
 // A palette PNG written directly: the chunks are simple, and the image data
 // goes through deflate_scanlines, whose cost follows the rows that differ
 // where zlib's follows every byte.
-std::string indexed_png(const Image& image, const IndexedImage& indexed, double dpi) {
+std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
   const auto width = static_cast<std::size_t>(image.width()), height = static_cast<std::size_t>(image.height());
   const int bit_depth = palette_bit_depth(indexed.palette.size());
   const std::size_t row_bytes = (width * bit_depth + 7) / 8;
@@ -205,6 +205,9 @@ std::string indexed_png(const Image& image, const IndexedImage& indexed, double 
     palette += static_cast<char>(colour.g);
     palette += static_cast<char>(colour.b);
   }
+  // At eight bits the rows are the indices, and repeated ones are not read;
+  // packing reads every row.
+  if (bit_depth < 8) fill_repeated_rows(indexed, width);
   const std::string data =
       bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
                      : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
@@ -236,7 +239,7 @@ std::string encoders::png(const Image& image, double dpi) {
   // An RGB image of at most 256 colours (any barcode, most label sheets) is
   // stored as palette indices: the same pixels in a third of the bytes or less.
   if (image.format() == PixelFormat::RGB) {
-    if (const std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
+    if (std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
   }
   return true_colour_png(image, dpi);
 }
