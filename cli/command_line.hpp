@@ -9,17 +9,9 @@
 #include <ostream>
 #include <string>
 
-namespace zebrant::cli {
+#include "cli/create_arguments.hpp"
 
-// The arguments of `create`, holding their defaults until parsing overwrites them.
-struct CreateArguments {
-  std::string code;
-  std::string output;
-  bool compress = false;
-  std::string barcode = "code39";
-  std::optional<std::string> text;
-  std::string type = "svg";  // also when -t is not offered
-};
+namespace zebrant::cli {
 
 // An action ready to run, writing its results to the given stream.
 using Action = std::function<void(std::ostream& out)>;

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "cli/command_line.hpp"
+#include "cli/create_arguments.hpp"
 
 namespace zebrant::cli {
 

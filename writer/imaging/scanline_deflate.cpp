@@ -65,7 +65,7 @@ class BitWriter {
 struct BitRecorder {
   std::vector<std::pair<std::uint32_t, unsigned>> codes;
   void bits(std::uint32_t value, unsigned count) {
-    if (count == 0) return;  // nothing to write; a shift by a full 32 bits would be undefined
+    if (count == 0) return;  // no extra bits (and a full piece must not be shifted by 32)
     if (!codes.empty() && codes.back().second + count <= 32) {
       codes.back().first |= value << codes.back().second;
       codes.back().second += count;
