@@ -141,6 +141,8 @@ TEST(PngEncoding, FewColoursGiveTheSmallestPaletteAndTheSamePixels) {
   const Case cases[] = {
       {1, 1, 1, 1, 3},    {9, 4, 2, 1, 3},    {7, 3, 3, 2, 3},    {8, 5, 4, 2, 3},   {13, 6, 5, 4, 3},
       {33, 9, 16, 4, 3},  {31, 9, 17, 8, 3},  {64, 20, 256, 8, 3}, {64, 20, 257, 8, 2},
+      // Repeated rows too short or too long for a back reference (found by fuzzing).
+      {1, 40, 17, 8, 3},  {2, 40, 17, 8, 3},  {33000, 4, 20, 8, 3},
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -231,15 +231,19 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = rows + y * row_bytes;
     const bool same_as_above = repeated(y);
+    const auto* line_above = reinterpret_cast<const std::uint8_t*>(above.data());
     if (same_as_above && references_above) {
       repeated_line.replay(writer);
+    } else if (same_as_above) {
+      // Too short or too long to refer to: coded again from the copy kept of
+      // the line above, since the caller need not have filled a repeated row.
+      encode_line(writer, line_above, nullptr, stride, line_above + stride - 1);
     } else {
       if (row_bytes > 0) std::memcpy(current.data() + 1, row, row_bytes);  // rows may be null when empty
       const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
-      const auto* line_above = reinterpret_cast<const std::uint8_t*>(above.data());
       encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
                   y > 0 ? line_above + stride - 1 : nullptr);
-      if (!same_as_above) line_adler = adler32(adler32(0, nullptr, 0), line, static_cast<uInt>(stride));
+      line_adler = adler32(adler32(0, nullptr, 0), line, static_cast<uInt>(stride));
       current.swap(above);
     }
     ++lines_pending;

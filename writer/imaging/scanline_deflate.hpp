@@ -18,7 +18,8 @@ namespace zebrant {
 // Huffman codes (RFC 1951); repeats of the row above and runs of one byte are
 // coded as back references.
 // `repeats`, when given, tells for each row whether it equals the row above,
-// which the caller may already know; otherwise the rows are compared here.
+// which the caller may already know; such rows are then never read, so they
+// need not be filled. Otherwise the rows are compared here.
 std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, std::size_t height,
                               const std::vector<bool>* repeats = nullptr);
 
