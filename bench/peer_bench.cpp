@@ -112,7 +112,7 @@ class StdoutToMemory {
   FILE* memory_;
 };
 
-// One zint symbol made and printed: to `outfile`, or to memory when it is empty.
+// zint symbols made and printed, each to a file or, without `to_file`, to memory.
 void zint_run(benchmark::State& state, const Sample& sample, const std::string& extension, float scale,
               bool to_file) {
   const std::string outfile = (scratch() / ("zint." + extension)).string();
