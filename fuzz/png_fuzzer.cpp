@@ -3,20 +3,16 @@
 // deflate stream are our own code, so this is where a wrong bit would show.
 // The first bytes choose the size and how many colours the image draws from;
 // the rest are pixels, with runs and rows repeated as barcodes have them.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "scratch_folder.hpp"
 #include "writer/image.hpp"
 #include "writer/imaging/codecs.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "png_fuzzer: %s\n", what.c_str());
@@ -24,12 +20,8 @@ namespace fs = std::filesystem;
 }
 
 const std::string& scratch_file() {
-  static const std::string path = [] {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "png-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fail("cannot create a folder");
-    return (fs::path(pattern) / "image.png").string();
-  }();
+  static const fuzzing::ScratchFolder scratch("png-fuzz");
+  static const std::string path = (scratch.path() / "image.png").string();
   return path;
 }
 

@@ -6,7 +6,6 @@
 // limits. Anything else aborts, which libFuzzer reports.
 #include <QList>
 #include <QString>
-#include <stdlib.h>
 #include <unicode/uchar.h>
 
 #include <cstdint>
@@ -19,6 +18,7 @@
 
 #include "app/field_rules.hpp"
 #include "app/settings.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -33,15 +33,10 @@ void require(bool condition, const std::string& what) {
   if (!condition) fail(what);
 }
 
-// A folder of our own for "conf.ini", in memory where the system has it.
+// The folder that holds "conf.ini".
 const fs::path& folder() {
-  static const fs::path path = [] {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "settings-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fail("cannot create a folder");
-    return fs::path(pattern);
-  }();
-  return path;
+  static const fuzzing::ScratchFolder scratch("settings-fuzz");
+  return scratch.path();
 }
 
 qsizetype characters(const QString& text) { return text.toUcs4().size(); }
