@@ -1,6 +1,7 @@
 #include "app/batch_run.hpp"
 
 #include <exception>
+#include <string>
 
 #include "app/console_form.hpp"
 #include "app/settings.hpp"
@@ -11,9 +12,14 @@ namespace labrivo {
 int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
   try {
     ConsoleForm form(initial_settings(getDefaults()), pages, err, stop);
+    const std::string start_number = form.number();
     if (!SheetRun(form).generate()) {
-      err << "labrivo: stopped; the page in progress was not saved and " << kSettingsFileName
-          << " was not changed" << std::endl;
+      err << "labrivo: stopped; the page in progress was not saved";
+      if (form.number() == start_number) {
+        err << " and " << kSettingsFileName << " was not changed" << std::endl;
+      } else {
+        err << "; the pages before it were, and the next free number is " << form.number() << std::endl;
+      }
       return 1;
     }
     err << "labrivo: " << pages << (pages == 1 ? " page" : " pages") << " made; the next free number is "

@@ -28,7 +28,7 @@ class Form {
   virtual void process_events() = 0;
 
   // True once the user asked to stop (closed the window during a run); the run
-  // then ends after the current label without saving the page or the settings.
+  // then ends after the current label without saving the page being made.
   virtual bool stop_requested() const { return false; }
 };
 

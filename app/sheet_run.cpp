@@ -1,8 +1,11 @@
 #include "app/sheet_run.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/caption.hpp"
 #include "app/label_sheet.hpp"
@@ -55,12 +58,36 @@ bool SheetRun::generate() {
     ~EndOfRun() { values.reset(); }
   } end_of_run{run_values_};
 
-  for (long long page = 0; page < page_total; ++page) {
-    if (!generate_work()) return false;
+  // Once a sheet file is saved its numbers are issued, so a run that ends
+  // early still stores the number after the last saved sheet: the next run
+  // must not make those labels again.
+  long long pages_saved = 0;
+  try {
+    while (pages_saved < page_total && generate_work()) ++pages_saved;
+  } catch (const std::exception& failure) {
+    if (pages_saved > 0) store_number_after_saved_pages(pages_saved, failure.what());
+    throw;
+  }
+  if (pages_saved < page_total) {
+    if (pages_saved > 0) store_number_after_saved_pages(pages_saved, "The run was stopped.");
+    return false;
   }
   saveconf();
   form_.set_run_progress(100);
   return true;
+}
+
+void SheetRun::store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended) {
+  Settings saved = values();
+  saved.number = increment_code(pages_saved * kLabelsPerSheet);
+  try {
+    write_settings(saved, folder_);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(why_the_run_ended + " The next free number " + saved.number + " (after the " +
+                             std::to_string(pages_saved) + " saved " + (pages_saved == 1 ? "page" : "pages") +
+                             ") could not be stored either: " + error.what());
+  }
+  form_.set_number(saved.number);
 }
 
 bool SheetRun::generate_work() {

@@ -26,9 +26,10 @@ class SheetRun {
   explicit SheetRun(Form& form, std::filesystem::path folder = ".");
 
   // The whole run (`generate`): every page, then the settings file. Throws the
-  // first failure (library, file or RunRefused); pages already saved stay, the
-  // page being made is not saved, and the settings file is left as it was.
-  // Returns false when the form asked to stop (no partial page, no settings).
+  // first failure (library, file or RunRefused); returns false when the form
+  // asked to stop. A run that ends early never saves the page being made; if
+  // it saved pages before, "conf.ini" and the number field get the number after
+  // the last saved page (their numbers are issued), else both stay as they were.
   //
   // The run works from the form's values as they were when it started: edits
   // made while it lets window events run do not change its labels, and a
@@ -53,6 +54,9 @@ class SheetRun {
   Settings values() const;
   // Pages of the running run, else the form's page count.
   long long pages() const;
+  // Stores the number after `pages_saved` pages of a run that ended early; if
+  // that fails too, throws an error that gives both reasons.
+  void store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended);
 
   Form& form_;
   std::filesystem::path folder_;

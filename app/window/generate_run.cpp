@@ -16,8 +16,8 @@ void Labrivo::generate() {
   running_ = true;
   QWidget* focused = focusWidget();  // locking takes the focus away
   lock_form(true);
-  // Nothing may escape a Qt slot: it would end the program. The engine leaves
-  // the settings file and the number field as they were when it fails.
+  // Nothing may escape a Qt slot: it would end the program. A failed run has
+  // moved the number field on only past the sheets it saved.
   try {
     SheetRun(*this).generate();
   } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "fake_form.hpp"
 #include "support/tools.hpp"
 #include "symbology/errors.hpp"
+#include "writer/file_output.hpp"
 #include "writer/imaging/codecs.hpp"
 
 namespace labrivo {
@@ -299,15 +300,57 @@ TEST_F(RunOutcome, AFileErrorEndsTheRunAndKeepsTheSettings) {
   EXPECT_EQ(read_file(folder.file("conf.ini")), kOldSettings);
 }
 
-TEST_F(RunOutcome, StoppingKeepsSavedPagesDropsThePageBeingMadeAndKeepsTheSettings) {
+// The labels of a saved sheet are issued: however the run ends, the next one
+// must start after them.
+TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
+  static constexpr const char* kAfterPageOne = "Herbarium Hamburgense\nFlora of Madagascar\nHBG\n000053";
+  form.pages = "3";
+  fs::create_directories(folder.path() / "HBG000053-000104 barcodes.png" / "in the way");
+  try {
+    run.generate();
+    ADD_FAILURE() << "saving the second sheet did not fail";
+  } catch (const zebrant::FileWriteError& error) {
+    EXPECT_NE(std::string(error.what()).find("HBG000053-000104 barcodes.png"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(fs::exists(folder.path() / "HBG000001-000052 barcodes.png"));
+  EXPECT_EQ(form.number_text, "000053");
+  EXPECT_EQ(read_file(folder.file("conf.ini")), kAfterPageOne);
+
+  // When the number cannot be stored either, the error says both.
+  form.number_text = "000001";
+  fs::remove(folder.path() / "conf.ini");
+  fs::create_directories(folder.path() / "conf.ini" / "in the way");
+  try {
+    run.generate();
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const std::exception& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("HBG000053-000104 barcodes.png"), std::string::npos) << message;
+    EXPECT_NE(message.find("The next free number 000053 (after the 1 saved page) could not be stored either"),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(form.number_text, "000001");
+}
+
+TEST_F(RunOutcome, StoppingKeepsSavedPagesDropsThePageBeingMadeAndStoresTheNumberAfterThem) {
   form.letters = "";
-  form.pages = "2";
-  form.on_events = [](FakeForm& f) { f.stop = f.events_processed == 54; };  // first label of page 2
+  form.pages = "3";
+  // Stopped at the first label of the first page: nothing saved, nothing stored.
+  form.on_events = [](FakeForm& f) { f.stop = f.events_processed == 1; };
+  EXPECT_FALSE(run.generate());
+  EXPECT_EQ(form.number_text, "000001");
+  EXPECT_EQ(read_file(folder.file("conf.ini")), kOldSettings);
+
+  // Stopped at the first label of the second page.
+  form.events_processed = 0;
+  form.stop = false;
+  form.on_events = [](FakeForm& f) { f.stop = f.events_processed == 54; };
   EXPECT_FALSE(run.generate());
   EXPECT_TRUE(fs::exists(folder.path() / "000001-000052 barcodes.png"));
   for (const std::string& name : files_made()) EXPECT_EQ(name.find("000053"), std::string::npos) << name;
-  EXPECT_EQ(form.number_text, "000001");
-  EXPECT_EQ(read_file(folder.file("conf.ini")), kOldSettings);
+  EXPECT_EQ(form.number_text, "000053");
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "Herbarium Hamburgense\nFlora of Madagascar\n\n000053");
   // An empty letter code gives symbols of the six digits alone: 360 pixels.
   EXPECT_EQ(zebrant::read_png(folder.file("tmp.png")).width(), 360);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "support/tools.hpp"
 
 namespace labrivo {
@@ -102,6 +105,34 @@ TEST(LabrivoBatchMode, RunErrorEndsWithStatusOneAndChangesNothing) {
   EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().find("barcodes"), std::string::npos) << entry.path();
+}
+
+// Ctrl+C ends the run after the current label; the sheets saved before it keep
+// their numbers, so the stored number follows the last of them.
+TEST(LabrivoBatchMode, InterruptStopsAfterTheSavedPagesAndStoresTheNumberAfterThem) {
+  TempDir folder;
+  write_file(folder.file("conf.ini"), "A\nB\nINT\n000001");
+  ScopedWorkingDirectory in_folder(folder.path());
+  // Interrupted once the first sheet is saved (files appear whole, by renaming).
+  const std::string script = std::string("\"$0\" --pages 20 2>err.txt & run=$!\n") +
+                             "while [ ! -e 'INT000001-000052 barcodes.png' ] && kill -0 $run; do sleep 0.02; done\n"
+                             "kill -INT $run; wait $run; echo $?";
+  const auto result = run_command({"sh", "-c", script, LABRIVO_PATH});
+  EXPECT_EQ(result.out, "1\n");
+
+  int sheets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    sheets += entry.path().filename().string().ends_with(" barcodes.png");
+  ASSERT_GE(sheets, 1);
+  ASSERT_LT(sheets, 20) << "the run was not stopped";
+  std::string next = std::to_string(52 * sheets + 1);
+  next.insert(0, 6 - next.size(), '0');
+  EXPECT_EQ(read_file(folder.file("conf.ini")), "A\nB\nINT\n" + next);
+  const std::string err = read_file(folder.file("err.txt"));
+  EXPECT_NE(err.find("labrivo: stopped; the page in progress was not saved; the pages before it were, and the "
+                     "next free number is " + next + "\n"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace
