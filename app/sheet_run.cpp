@@ -78,16 +78,14 @@ bool SheetRun::generate() {
 }
 
 void SheetRun::store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended) {
-  Settings saved = values();
-  saved.number = increment_code(pages_saved * kLabelsPerSheet);
+  const long long labels_saved = pages_saved * kLabelsPerSheet;
   try {
-    write_settings(saved, folder_);
+    store_number_after(labels_saved);
   } catch (const std::exception& error) {
-    throw std::runtime_error(why_the_run_ended + " The next free number " + saved.number + " (after the " +
-                             std::to_string(pages_saved) + " saved " + (pages_saved == 1 ? "page" : "pages") +
-                             ") could not be stored either: " + error.what());
+    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_saved) +
+                             " (after the " + std::to_string(pages_saved) + " saved " +
+                             (pages_saved == 1 ? "page" : "pages") + ") could not be stored either: " + error.what());
   }
-  form_.set_number(saved.number);
 }
 
 bool SheetRun::generate_work() {
@@ -127,9 +125,11 @@ std::string SheetRun::increment_code(long long num) const {
   return labrivo::increment_code(values().number, num);
 }
 
-void SheetRun::saveconf() {
+void SheetRun::saveconf() { store_number_after(n); }
+
+void SheetRun::store_number_after(long long labels) {
   Settings saved = values();
-  saved.number = increment_code(n);
+  saved.number = increment_code(labels);
   // The number field changes only once the file holds the new number.
   write_settings(saved, folder_);
   form_.set_number(saved.number);

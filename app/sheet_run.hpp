@@ -54,6 +54,9 @@ class SheetRun {
   Settings values() const;
   // Pages of the running run, else the form's page count.
   long long pages() const;
+  // Writes "conf.ini" with the number `labels` places after the start number,
+  // then shows that number in the number field.
+  void store_number_after(long long labels);
   // Stores the number after `pages_saved` pages of a run that ended early; if
   // that fails too, throws an error that gives both reasons.
   void store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended);
