@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/console_form.hpp"
+#include "app/count_of.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
 
@@ -22,7 +23,7 @@ int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
       }
       return 1;
     }
-    err << "labrivo: " << pages << (pages == 1 ? " page" : " pages") << " made; the next free number is "
+    err << "labrivo: " << count_of(pages, "page", "pages") << " made; the next free number is "
         << form.number() << std::endl;
     return 0;
   } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/field_rules.hpp"
+#include "app/label_sheet.hpp"
 
 namespace labrivo {
 
@@ -16,7 +17,7 @@ void ConsoleForm::set_number(const std::string& number) {
 void ConsoleForm::set_page_progress(int percent) {
   if (percent < 100) return;
   ++pages_done_;
-  progress_ << "labrivo: page " << pages_done_ << " of " << pages_ << ": 52 labels" << std::endl;
+  progress_ << "labrivo: page " << pages_done_ << " of " << pages_ << ": " << kLabelsPerSheet << " labels" << std::endl;
 }
 
 }  // namespace labrivo

@@ -4,6 +4,7 @@
 // all three agree on one Unicode version.
 #include "app/field_rules.hpp"
 
+#include "app/label_sheet.hpp"
 #include "app/whole_number.hpp"
 
 #include <QList>
@@ -21,7 +22,6 @@ constexpr int kHeaderLineLength = 50;
 constexpr int kLetterCodeLength = 6;
 constexpr int kNumberLength = 6;
 constexpr int kPageCountLength = 3;
-constexpr int kLabelsPerPage = 52;
 constexpr long long kMostPagesCounted = 1'000'000'000;  // far beyond three digits
 
 using CodePoints = std::vector<char32_t>;
@@ -120,9 +120,9 @@ QString count_line(const QString& page_count) {
   } catch (const std::invalid_argument&) {
     return QStringLiteral("     0 barcodes will be generated");
   }
-  return QStringLiteral("   %1 barcodes will be generated").arg(pages * kLabelsPerPage);
+  return QStringLiteral("   %1 barcodes will be generated").arg(pages * kLabelsPerSheet);
 }
 
-QString initial_count_line() { return QStringLiteral("%1 barcodes will be generated").arg(kLabelsPerPage); }
+QString initial_count_line() { return QStringLiteral("%1 barcodes will be generated").arg(kLabelsPerSheet); }
 
 }  // namespace labrivo

@@ -1,5 +1,6 @@
 #include "app/run_checks.hpp"
 
+#include "app/count_of.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
 #include "app/whole_number.hpp"
@@ -9,10 +10,6 @@ namespace labrivo {
 namespace {
 
 constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
-
-std::string count_of(long long count, const std::string& singular, const std::string& plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/caption.hpp"
+#include "app/count_of.hpp"
 #include "app/label_sheet.hpp"
 #include "app/run_checks.hpp"
 #include "app/whole_number.hpp"
@@ -83,8 +84,8 @@ void SheetRun::store_number_after_saved_pages(long long pages_saved, const std::
     store_number_after(labels_saved);
   } catch (const std::exception& error) {
     throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_saved) +
-                             " (after the " + std::to_string(pages_saved) + " saved " +
-                             (pages_saved == 1 ? "page" : "pages") + ") could not be stored either: " + error.what());
+                             " (after the " + count_of(pages_saved, "saved page", "saved pages") +
+                             ") could not be stored either: " + error.what());
   }
 }
 

@@ -1,5 +1,5 @@
-// Rendering and PNG-encoding Code 39 labels, and encoding a full label sheet:
-// the work Labrivo does 52 times and once per page.
+// Rendering and PNG-encoding Code 39 labels: the work Labrivo does for each
+// of a page's 52 labels (labrivo_page_bench measures the page itself).
 #include <benchmark/benchmark.h>
 
 #include "zebrant/build_config.hpp"
@@ -36,23 +36,6 @@ void Code39RenderAndEncodePng(benchmark::State& state) {
   }
 }
 BENCHMARK(Code39RenderAndEncodePng);
-
-// A 2750 x 2125 RGBA sheet with 52 labels pasted in 13 rows of 4.
-void LabelSheetEncodePng(benchmark::State& state) {
-  Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);
-  const Image label = std::get<Image>(symbol.render());
-  Image sheet(2750, 2125, PixelFormat::RGBA, "white");
-  for (int row = 0; row < 13; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      sheet.paste(label.crop(1, label.height() - 35, label.width() - 1, label.height() - 16), 50 + 650 * column,
-                  185 + 150 * row);
-      sheet.paste(label.crop(1, 1, label.width() - 1, 53), 60 + 650 * column, 130 + 150 * row);
-    }
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(encode_image(sheet, "PNG"));
-  state.counters["bytes"] = static_cast<double>(encode_image(sheet, "PNG").size());
-}
-BENCHMARK(LabelSheetEncodePng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

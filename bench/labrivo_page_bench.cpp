@@ -3,7 +3,6 @@
 // most twice the bare sheet encoding); and whole runs of 1, 4 and 16 pages
 // with their resident memory.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <stdexcept>
 
 #include "app/form.hpp"
 #include "app/sheet_run.hpp"
+#include "support/scratch_folder.hpp"
 #include "writer/imaging/codecs.hpp"
 
 namespace {
@@ -50,12 +49,6 @@ class FixedForm : public labrivo::Form {
   int pages_;
 };
 
-fs::path scratch_folder() {
-  std::string pattern = (fs::temp_directory_path() / "labrivo-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 double seconds_of(const auto& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -63,7 +56,8 @@ double seconds_of(const auto& work) {
 }
 
 void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
-  const fs::path folder = scratch_folder();
+  const zebrant::testing::ScratchFolder scratch("labrivo-bench");
+  const fs::path& folder = scratch.path();
   FixedForm form;
   labrivo::SheetRun run(form, folder);
   double page_seconds = 0, encoding_seconds = 0;
@@ -81,7 +75,6 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   state.counters["page_ms"] = page_seconds / iterations * 1000;
   state.counters["sheet_png_ms"] = encoding_seconds / iterations * 1000;
   state.counters["ratio"] = page_seconds / encoding_seconds;
-  fs::remove_all(folder);
 }
 BENCHMARK(BM_PageAgainstBareSheetEncoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -90,7 +83,8 @@ BENCHMARK(BM_PageAgainstBareSheetEncoding)->UseManualTime()->Unit(benchmark::kMi
 // peak while making 16 pages stays that of one page.
 void BM_RunOfPages(benchmark::State& state) {
   const auto pages = static_cast<int>(state.range(0));
-  const fs::path folder = scratch_folder();
+  const zebrant::testing::ScratchFolder scratch("labrivo-bench");
+  const fs::path& folder = scratch.path();
   FixedForm form(pages);
   const std::size_t before = resident_bytes();
   double seconds = 0;
@@ -107,7 +101,6 @@ void BM_RunOfPages(benchmark::State& state) {
   state.counters["rss_peak_MiB"] = static_cast<double>(form.peak_resident_bytes) / kMiB;
   state.counters["rss_growth_MiB"] =
       (static_cast<double>(form.peak_resident_bytes) - static_cast<double>(before)) / kMiB;
-  fs::remove_all(folder);
 }
 BENCHMARK(BM_RunOfPages)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.hpp"
 #include "symbology/registry.hpp"
 #include "writer/svg_writer.hpp"
 #include "zebrant/build_config.hpp"
@@ -58,21 +59,12 @@ constexpr float kZintHeight = 15.0f / 0.2f;
 // nearest to zebrant's 0.2 mm at 300 dpi (2.36 pixels).
 constexpr float kZintRasterScale = 1.0f;
 
-// A scratch folder for the files of both libraries, removed at exit.
+// A scratch folder for the files of both libraries, removed at exit; in
+// memory where the system has it, so that both libraries pay for making the
+// file and not for waiting on a disk.
 const fs::path& scratch() {
-  static const struct Folder {
-    fs::path path;
-    Folder() {
-      // In memory where the system has it, so that both libraries pay for
-      // making the file and not for waiting on a disk.
-      const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-      std::string pattern = (base / "zebrant-peer-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch folder");
-      path = pattern;
-    }
-    ~Folder() { fs::remove_all(path); }
-  } folder;
-  return folder.path;
+  static const zebrant::testing::ScratchFolder folder("zebrant-peer", zebrant::testing::memory_folder());
+  return folder.path();
 }
 
 std::unique_ptr<zebrant::Barcode> make_symbol(const Sample& sample, std::shared_ptr<zebrant::BaseWriter> writer) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scratch_folder.hpp"
+#include "support/scratch_folder.hpp"
 #include "writer/image.hpp"
 #include "writer/imaging/codecs.hpp"
 
@@ -20,7 +20,7 @@ namespace {
 }
 
 const std::string& scratch_file() {
-  static const fuzzing::ScratchFolder scratch("png-fuzz");
+  static const zebrant::testing::ScratchFolder scratch("png-fuzz", zebrant::testing::memory_folder());
   static const std::string path = (scratch.path() / "image.png").string();
   return path;
 }

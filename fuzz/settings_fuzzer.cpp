@@ -18,7 +18,7 @@
 
 #include "app/field_rules.hpp"
 #include "app/settings.hpp"
-#include "scratch_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ void require(bool condition, const std::string& what) {
 
 // The folder that holds "conf.ini".
 const fs::path& folder() {
-  static const fuzzing::ScratchFolder scratch("settings-fuzz");
+  static const zebrant::testing::ScratchFolder scratch("settings-fuzz", zebrant::testing::memory_folder());
   return scratch.path();
 }
 

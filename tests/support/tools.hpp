@@ -7,21 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.hpp"
+
 namespace zebrant::testing {
 
-// A fresh folder that is removed with everything in it when the object dies.
-class TempDir {
+// A test's own folder in the system's temporary folder.
+class TempDir : public ScratchFolder {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : ScratchFolder("zebrant-test") {}
 };
 
 // Runs the current working directory change for the life of the object.

@@ -58,8 +58,9 @@ TEST(LabrivoProgram, HelpExplainsBothModes) {
   const auto result = run_command({LABRIVO_PATH, "--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
-  EXPECT_NE(result.out.find("labrivo --pages N"), std::string::npos);
-  EXPECT_NE(result.out.find("Opens the window"), std::string::npos);
+  for (const char* fact : {"Usage: labrivo [--pages N | --help]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
+                           "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error"})
+    EXPECT_NE(result.out.find(fact), std::string::npos) << fact;
 }
 
 TEST(LabrivoProgram, UsageErrorEndsWithStatusTwo) {
@@ -100,8 +101,7 @@ TEST(LabrivoBatchMode, RunErrorEndsWithStatusOneAndChangesNothing) {
   ScopedWorkingDirectory in_folder(folder.path());
   const auto result = run_command({LABRIVO_PATH, "--pages", "1"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err.rfind("labrivo: ", 0), 0u) << result.err;
-  EXPECT_GT(result.err.size(), std::string("labrivo: \n").size());
+  EXPECT_EQ(result.err, "labrivo: The following characters are not valid for Code 39: É\n");
   EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().find("barcodes"), std::string::npos) << entry.path();
