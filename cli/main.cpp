@@ -44,11 +44,7 @@ int run(const std::string& program, int argc, char** argv) {
   zebrant::cli::CommandLine command_line(program);
   try {
     command_line.parse(argc, argv);
-  } catch (const CLI::CallForHelp& request) {
-    return finish(command_line.app().exit(request));
-  } catch (const CLI::CallForAllHelp& request) {
-    return finish(command_line.app().exit(request));
-  } catch (const CLI::CallForVersion& request) {
+  } catch (const CLI::Success& request) {  // help or version
     return finish(command_line.app().exit(request));
   } catch (const CLI::ParseError& error) {
     return report_usage_error(command_line, command_line.error_message(error));

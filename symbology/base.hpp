@@ -57,7 +57,8 @@ class Barcode {
   virtual std::string str() const { return get_fullcode(); }
   // Debug form: "<ClassName('fullcode')>".
   std::string repr() const;
-  // The C++ class name of the symbol, for the debug form.
+  // The C++ class name of the symbol, for the debug form: each symbology's
+  // `exported_name`, which the registry shows too.
   virtual std::string_view class_name() const = 0;
 
   // The writer that renders this symbol, for its whole life.

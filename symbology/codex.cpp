@@ -6,7 +6,9 @@
 #include "symbology/charsets/code128.hpp"
 #include "symbology/charsets/code39.hpp"
 #include "symbology/errors.hpp"
+#include "symbology/numeric.hpp"
 #include "symbology/render_defaults.hpp"
+#include "symbology/text_case.hpp"
 #include "symbology/utf8.hpp"
 
 namespace zebrant {
@@ -26,12 +28,6 @@ void check_code(std::string_view code, std::string_view name, std::u32string_vie
 
 namespace {
 
-std::string ascii_upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-  return text;
-}
-
 const std::u32string& code39_alphabet() {
   static const std::u32string alphabet(code39::REF.begin(), code39::REF.end());
   return alphabet;
@@ -44,7 +40,7 @@ void require_code39(std::string_view code) { check_code(code, Code39::name, code
 }  // namespace
 
 Code39::Code39(std::string code_, std::shared_ptr<BaseWriter> writer_, bool add_checksum)
-    : code(ascii_upper(std::move(code_))) {
+    : code(ascii_upper(code_)) {
   check_code(code, name, code39_alphabet());
   if (add_checksum) code += calculate_checksum();
   set_writer(std::move(writer_));
@@ -94,22 +90,28 @@ RenderOutput Code39::render(const std::optional<WriterOptions>& writer_options,
 
 namespace {
 
+// Digit i (from 0) of `payload` weighs i + 2; the check digit is the sum mod 11.
+// A sum that leaves 10 has no check digit, so its payload is refused.
+int pzn_check_digit(std::string_view payload) {
+  int sum = 0;
+  for (std::size_t i = 0; i < payload.size(); ++i) sum += (payload[i] - '0') * static_cast<int>(i + 2);
+  const int check = sum % 11;
+  if (check == 10) throw BarcodeError("Checksum can not be 10 for PZN.");
+  return check;
+}
+
 // Cuts `input` to `digits` characters, tests it, and returns it followed by its
 // check digit.
 std::string pzn_with_check_digit(const std::string& input, int digits) {
   const std::string kept = input.substr(0, static_cast<std::size_t>(digits));
-  if (kept.empty() || !std::all_of(kept.begin(), kept.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (kept.empty() || !std::all_of(kept.begin(), kept.end(), numeric::is_digit)) {
     throw IllegalCharacterError("PZN can only contain numbers.");
   }
   if (static_cast<int>(kept.size()) != digits) {
     throw NumberOfDigitsError("PZN must have " + std::to_string(digits) + " digits, not " +
                               std::to_string(kept.size()) + ".");
   }
-  int sum = 0;
-  for (std::size_t i = 0; i < kept.size(); ++i) sum += (kept[i] - '0') * static_cast<int>(i + 2);
-  const int check = sum % 11;
-  if (check == 10) throw BarcodeError("Checksum can not be 10 for PZN.");
-  return kept + static_cast<char>('0' + check);
+  return kept + static_cast<char>('0' + pzn_check_digit(kept));
 }
 
 }  // namespace
@@ -122,12 +124,7 @@ PZN7::PZN7(std::string pzn_, std::shared_ptr<BaseWriter> writer_, int digit_coun
       pzn(code.substr(4)) {}
 
 int PZN7::calculate_checksum() const {
-  int sum = 0;
-  const std::size_t payload = pzn.size() > 0 ? pzn.size() - 1 : 0;
-  for (std::size_t i = 0; i < payload; ++i) sum += (pzn[i] - '0') * static_cast<int>(i + 2);
-  const int check = sum % 11;
-  if (check == 10) throw BarcodeError("Checksum can not be 10 for PZN.");
-  return check;
+  return pzn_check_digit(std::string_view(pzn).substr(0, pzn.empty() ? 0 : pzn.size() - 1));
 }
 
 PZN8::PZN8(std::string pzn_, std::shared_ptr<BaseWriter> writer_)
@@ -136,8 +133,6 @@ PZN8::PZN8(std::string pzn_, std::shared_ptr<BaseWriter> writer_)
 // --- Code 128 and GS1-128 ---
 
 namespace {
-
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 const code128::CodeSet& code_set(char charset) {
   switch (charset) {
@@ -187,7 +182,7 @@ std::string refuse_empty(std::string code, std::string_view name) {
 bool look_next(const std::u32string& code_points, std::size_t pos) {
   const std::size_t end = std::min(code_points.size(), pos + 10);
   std::size_t digits = 0;
-  while (pos + digits < end && is_digit(code_points[pos + digits])) ++digits;
+  while (pos + digits < end && numeric::is_digit(code_points[pos + digits])) ++digits;
   return digits > 3;
 }
 
@@ -212,7 +207,7 @@ std::vector<int> Code128::_new_charset(char which) {
 std::vector<int> Code128::_maybe_switch_charset(const std::u32string& code_points, std::size_t pos) {
   const char32_t character = code_points[pos];
   if (_charset == 'C') {
-    if (is_digit(character)) return {};
+    if (numeric::is_digit(character)) return {};
     // Leaving set C prefers B; a digit still waiting is emitted on its own there.
     std::vector<int> codes = _new_charset(code128::B.contains(character) ? 'B' : 'A');
     if (!_buffer.empty()) {
@@ -233,7 +228,7 @@ std::vector<int> Code128::_maybe_switch_charset(const std::u32string& code_point
 std::optional<int> Code128::_convert(char32_t character) {
   if (_charset != 'C') return value_in(code_set(_charset), character);
   if (const int value = code128::C.find(character); value >= 0) return value;
-  if (!is_digit(character)) throw std::logic_error("Code 128 encoder: non-digit in code set C.");
+  if (!numeric::is_digit(character)) throw std::logic_error("Code 128 encoder: non-digit in code set C.");
   _buffer += static_cast<char>(character);
   if (_buffer.size() < 2) return std::nullopt;
   const int pair = (_buffer[0] - '0') * 10 + (_buffer[1] - '0');

@@ -22,6 +22,7 @@ void check_code(std::string_view code, std::string_view name, std::u32string_vie
 
 class Code39 : public Barcode {
  public:
+  static constexpr std::string_view exported_name = "Code39";
   static constexpr std::string_view name = "Code 39";
 
   explicit Code39(std::string code, std::shared_ptr<BaseWriter> writer = nullptr, bool add_checksum = true);
@@ -33,7 +34,7 @@ class Code39 : public Barcode {
   ModulePattern build() override;
   RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
                       const std::optional<std::string>& text = std::nullopt) override;
-  std::string_view class_name() const override { return "Code39"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The code as encoded: upper case, check character included when one was added.
   std::string code;
@@ -46,6 +47,7 @@ class Code39 : public Barcode {
 
 class PZN7 : public Code39 {
  public:
+  static constexpr std::string_view exported_name = "PZN7";
   static constexpr std::string_view name = "Pharmazentralnummer";
   static constexpr int digits = 6;
 
@@ -55,7 +57,7 @@ class PZN7 : public Code39 {
   int calculate_checksum() const;
 
   std::string get_fullcode() const override { return "PZN-" + pzn; }
-  std::string_view class_name() const override { return "PZN7"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The payload digits followed by the check digit.
   std::string pzn;
@@ -66,10 +68,11 @@ class PZN7 : public Code39 {
 
 class PZN8 : public PZN7 {
  public:
+  static constexpr std::string_view exported_name = "PZN8";
   static constexpr int digits = 7;
 
   explicit PZN8(std::string pzn, std::shared_ptr<BaseWriter> writer = nullptr);
-  std::string_view class_name() const override { return "PZN8"; }
+  std::string_view class_name() const override { return exported_name; }
 };
 
 // The short name under which the registry offers the seven-digit PZN.
@@ -82,6 +85,7 @@ using PZN = PZN7;
 // greedily, switching to set C for runs of four or more digits.
 class Code128 : public Barcode {
  public:
+  static constexpr std::string_view exported_name = "Code128";
   static constexpr std::string_view name = "Code 128";
 
   // An empty code is refused with BarcodeError: it would give a symbol without data.
@@ -96,7 +100,7 @@ class Code128 : public Barcode {
   ModulePattern build() override;
   RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
                       const std::optional<std::string>& text = std::nullopt) override;
-  std::string_view class_name() const override { return "Code128"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The code as the caller passed it (for GS1-128, with the leading FNC1).
   std::string code;
@@ -122,6 +126,7 @@ class Code128 : public Barcode {
 // GS1-128: a Code 128 symbol whose data begins with FNC1.
 class Gs1_128 : public Code128 {
  public:
+  static constexpr std::string_view exported_name = "Gs1_128";
   static constexpr std::string_view name = "GS1-128";
   static constexpr std::string_view FNC1_CHAR = "\u00F1";
 
@@ -129,7 +134,7 @@ class Gs1_128 : public Code128 {
 
   // The code without the leading FNC1.
   std::string get_fullcode() const override { return code.substr(FNC1_CHAR.size()); }
-  std::string_view class_name() const override { return "Gs1_128"; }
+  std::string_view class_name() const override { return exported_name; }
 };
 
 }  // namespace zebrant

@@ -50,6 +50,15 @@ std::string with_japanese_prefix(std::string jan) {
 
 }  // namespace
 
+std::string ean::guarded_halves(std::string_view digits, std::size_t half, std::string_view label) {
+  std::string line(EDGE);
+  for (std::size_t i = 0; i < half; ++i) line += CODES.A[numeric::digit_at(digits, i, label)];
+  line += MIDDLE;
+  for (std::size_t i = half; i < 2 * half; ++i) line += CODES.C[numeric::digit_at(digits, i, label)];
+  line += EDGE;
+  return line;
+}
+
 EuropeanArticleNumber13::EuropeanArticleNumber13(std::string ean_, std::shared_ptr<BaseWriter> writer_,
                                                  const ConstructorOptions& options)
     : EuropeanArticleNumber13(ean_, std::move(writer_), read_no_checksum(options), digits) {}
@@ -85,14 +94,7 @@ JapanArticleNumber::JapanArticleNumber(std::string jan, std::shared_ptr<BaseWrit
 EuropeanArticleNumber8::EuropeanArticleNumber8(std::string ean_, std::shared_ptr<BaseWriter> writer_)
     : EuropeanArticleNumber13(ean_, std::move(writer_), false, digits) {}
 
-ModulePattern EuropeanArticleNumber8::build() {
-  std::string line(ean::EDGE);
-  for (std::size_t i = 0; i < 4; ++i) line += ean::CODES.A[numeric::digit_at(ean, i, kLabel)];
-  line += ean::MIDDLE;
-  for (std::size_t i = 4; i < 8; ++i) line += ean::CODES.C[numeric::digit_at(ean, i, kLabel)];
-  line += ean::EDGE;
-  return {line};
-}
+ModulePattern EuropeanArticleNumber8::build() { return {ean::guarded_halves(ean, 4, kLabel)}; }
 
 EuropeanArticleNumber14::EuropeanArticleNumber14(std::string ean_, std::shared_ptr<BaseWriter> writer_,
                                                  const ConstructorOptions& options)

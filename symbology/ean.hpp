@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -39,10 +40,16 @@ constexpr double size(std::string_view key) {
   throw std::out_of_range("There is no EAN size of that name.");
 }
 
+// The one-line pattern of EAN-8 and UPC-A: edge guard, the first `half` digits
+// in set A, centre guard, the next `half` in set C, edge guard. A non-digit among
+// them is refused with IllegalCharacterError "{label} code can only contain numbers.".
+std::string guarded_halves(std::string_view digits, std::size_t half, std::string_view label);
+
 }  // namespace ean
 
 class EuropeanArticleNumber13 : public Barcode {
  public:
+  static constexpr std::string_view exported_name = "EuropeanArticleNumber13";
   static constexpr std::string_view name = "EAN-13";
   static constexpr int digits = 12;
 
@@ -63,7 +70,7 @@ class EuropeanArticleNumber13 : public Barcode {
   std::string to_ascii() override { return ascii_picture('|', ' '); }
   RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
                       const std::optional<std::string>& text = std::nullopt) override;
-  std::string_view class_name() const override { return "EuropeanArticleNumber13"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The data digits followed by the check digit.
   std::string ean;
@@ -76,6 +83,7 @@ class EuropeanArticleNumber13 : public Barcode {
 
 class JapanArticleNumber : public EuropeanArticleNumber13 {
  public:
+  static constexpr std::string_view exported_name = "JapanArticleNumber";
   static constexpr std::string_view name = "JAN";
   // 450 to 459 and 490 to 499.
   static constexpr std::array<int, 20> valid_country_codes = {
@@ -84,23 +92,25 @@ class JapanArticleNumber : public EuropeanArticleNumber13 {
   // The prefix is tested first: WrongCountryCodeError outside the list, and
   // std::invalid_argument when the first three characters are not a number.
   explicit JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer = nullptr);
-  std::string_view class_name() const override { return "JapanArticleNumber"; }
+  std::string_view class_name() const override { return exported_name; }
 };
 
 class EuropeanArticleNumber8 : public EuropeanArticleNumber13 {
  public:
+  static constexpr std::string_view exported_name = "EuropeanArticleNumber8";
   static constexpr std::string_view name = "EAN-8";
   static constexpr int digits = 7;
 
   explicit EuropeanArticleNumber8(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr);
   ModulePattern build() override;
-  std::string_view class_name() const override { return "EuropeanArticleNumber8"; }
+  std::string_view class_name() const override { return exported_name; }
 };
 
 // EAN-14: thirteen data digits and the GS1 check digit, drawn by the EAN-13
 // pattern with seven digits in the right half (102 modules).
 class EuropeanArticleNumber14 : public EuropeanArticleNumber13 {
  public:
+  static constexpr std::string_view exported_name = "EuropeanArticleNumber14";
   static constexpr std::string_view name = "EAN-14";
   static constexpr int digits = 13;
 
@@ -108,7 +118,7 @@ class EuropeanArticleNumber14 : public EuropeanArticleNumber13 {
                                    const ConstructorOptions& options = {});
   // The check digit of the first thirteen digits of `ean`.
   int calculate_checksum() const;
-  std::string_view class_name() const override { return "EuropeanArticleNumber14"; }
+  std::string_view class_name() const override { return exported_name; }
 };
 
 using EAN13 = EuropeanArticleNumber13;

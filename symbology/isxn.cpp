@@ -11,9 +11,6 @@ namespace zebrant {
 
 namespace {
 
-// The width of the EAN-13 body that every book and serial number composes.
-constexpr std::size_t kEanWidth = 12;
-
 std::string without_hyphens(std::string code) {
   code.erase(std::remove(code.begin(), code.end(), '-'), code.end());
   return code;
@@ -85,7 +82,8 @@ InternationalStandardBookNumber13::InternationalStandardBookNumber13(std::string
 
 InternationalStandardBookNumber13::InternationalStandardBookNumber13(HyphenFree isbn,
                                                                      std::shared_ptr<BaseWriter> writer_)
-    : EuropeanArticleNumber13(with_book_prefix(isbn.code), std::move(writer_), false, kEanWidth),
+    : EuropeanArticleNumber13(with_book_prefix(isbn.code), std::move(writer_), false,
+                              EuropeanArticleNumber13::digits),
       isbn13(std::move(isbn.code)) {}
 
 InternationalStandardBookNumber10::InternationalStandardBookNumber10(std::string isbn,
@@ -110,7 +108,8 @@ InternationalStandardSerialNumber::InternationalStandardSerialNumber(std::string
 
 InternationalStandardSerialNumber::InternationalStandardSerialNumber(Number number,
                                                                      std::shared_ptr<BaseWriter> writer_)
-    : EuropeanArticleNumber13(compose_ean(number.with_check), std::move(writer_), false, kEanWidth),
+    : EuropeanArticleNumber13(compose_ean(number.with_check), std::move(writer_), false,
+                              EuropeanArticleNumber13::digits),
       issn(std::move(number.with_check)) {}
 
 char InternationalStandardSerialNumber::_calculate_checksum() const {

@@ -13,12 +13,13 @@ namespace zebrant {
 
 class InternationalStandardBookNumber13 : public EuropeanArticleNumber13 {
  public:
+  static constexpr std::string_view exported_name = "InternationalStandardBookNumber13";
   static constexpr std::string_view name = "ISBN-13";
 
   // Refuses a prefix other than 978 or 979 with WrongCountryCodeError, and 979
   // not followed by 10 or 11 with BarcodeError, before the EAN-13 tests.
   explicit InternationalStandardBookNumber13(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr);
-  std::string_view class_name() const override { return "InternationalStandardBookNumber13"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The code without hyphens, not cut.
   std::string isbn13;
@@ -32,6 +33,7 @@ class InternationalStandardBookNumber13 : public EuropeanArticleNumber13 {
 
 class InternationalStandardBookNumber10 : public InternationalStandardBookNumber13 {
  public:
+  static constexpr std::string_view exported_name = "InternationalStandardBookNumber10";
   static constexpr std::string_view name = "ISBN-10";
   static constexpr int digits = 9;
 
@@ -43,7 +45,7 @@ class InternationalStandardBookNumber10 : public InternationalStandardBookNumber
   char _calculate_checksum() const;
   // The ten-character number without hyphens.
   std::string str() const override { return isbn10; }
-  std::string_view class_name() const override { return "InternationalStandardBookNumber10"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The nine kept characters followed by the check character.
   std::string isbn10;
@@ -54,6 +56,7 @@ class InternationalStandardBookNumber10 : public InternationalStandardBookNumber
 
 class InternationalStandardSerialNumber : public EuropeanArticleNumber13 {
  public:
+  static constexpr std::string_view exported_name = "InternationalStandardSerialNumber";
   static constexpr std::string_view name = "ISSN";
   static constexpr int digits = 7;
 
@@ -68,7 +71,7 @@ class InternationalStandardSerialNumber : public EuropeanArticleNumber13 {
   std::string make_ean() const;
   // The eight-character number without hyphens.
   std::string str() const override { return issn; }
-  std::string_view class_name() const override { return "InternationalStandardSerialNumber"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The seven kept digits followed by the check character.
   std::string issn;

@@ -28,6 +28,7 @@ std::string interleaved_2_of_5(std::string_view digits, int narrow, int wide);
 
 class ITF : public Barcode {
  public:
+  static constexpr std::string_view exported_name = "ITF";
   static constexpr std::string_view name = "ITF";
 
   // An odd number of digits gets a leading "0". Widths below one module are
@@ -39,7 +40,7 @@ class ITF : public Barcode {
   // Defaults: a module width that makes a narrow element MIN_SIZE wide, and MIN_QUIET_ZONE.
   RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
                       const std::optional<std::string>& text = std::nullopt) override;
-  std::string_view class_name() const override { return "ITF"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // An even number of digits, with the leading "0" that the constructor may add.
   std::string code;

@@ -6,8 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "symbology/codex.hpp"
-#include "zebrant/build_config.hpp"
+#include "symbology/text_case.hpp"
 
 namespace zebrant {
 
@@ -49,28 +48,9 @@ class OptionReader {
   std::vector<std::string_view> taken_;
 };
 
-// The exported class names, as the debug form of a symbol shows them.
-template <class Symbol>
-constexpr std::string_view kClassName = "";
-// clang-format off
-template <> constexpr std::string_view kClassName<Code39> = "Code39";
-template <> constexpr std::string_view kClassName<PZN> = "PZN7";
-template <> constexpr std::string_view kClassName<Code128> = "Code128";
-template <> constexpr std::string_view kClassName<Gs1_128> = "Gs1_128";
-template <> constexpr std::string_view kClassName<EAN13> = "EuropeanArticleNumber13";
-template <> constexpr std::string_view kClassName<JAN> = "JapanArticleNumber";
-template <> constexpr std::string_view kClassName<EAN8> = "EuropeanArticleNumber8";
-template <> constexpr std::string_view kClassName<EAN14> = "EuropeanArticleNumber14";
-template <> constexpr std::string_view kClassName<ISBN13> = "InternationalStandardBookNumber13";
-template <> constexpr std::string_view kClassName<ISBN10> = "InternationalStandardBookNumber10";
-template <> constexpr std::string_view kClassName<ISSN> = "InternationalStandardSerialNumber";
-template <> constexpr std::string_view kClassName<UPCA> = "UniversalProductCodeA";
-template <> constexpr std::string_view kClassName<ITF> = "ITF";
-// clang-format on
-
 std::unique_ptr<Barcode> construct_code39(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                           const ConstructorOptions& options) {
-  OptionReader reader(kClassName<Code39>, options);
+  OptionReader reader(Code39::exported_name, options);
   const bool add_checksum = reader.boolean("add_checksum", true);
   reader.refuse_others();
   return std::make_unique<Code39>(code, std::move(writer), add_checksum);
@@ -80,7 +60,7 @@ std::unique_ptr<Barcode> construct_code39(const std::string& code, std::shared_p
 template <class Symbol>
 std::unique_ptr<Barcode> construct_plain(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                          const ConstructorOptions& options) {
-  OptionReader(kClassName<Symbol>, options).refuse_others();
+  OptionReader(Symbol::exported_name, options).refuse_others();
   return std::make_unique<Symbol>(code, std::move(writer));
 }
 
@@ -94,7 +74,7 @@ std::unique_ptr<Barcode> construct_with_open_options(const std::string& code,
 
 std::unique_ptr<Barcode> construct_upca(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                         const ConstructorOptions& options) {
-  OptionReader reader(kClassName<UPCA>, options);
+  OptionReader reader(UPCA::exported_name, options);
   const bool make_ean = reader.boolean("make_ean", false);
   reader.refuse_others();
   return std::make_unique<UPCA>(code, std::move(writer), make_ean);
@@ -102,7 +82,7 @@ std::unique_ptr<Barcode> construct_upca(const std::string& code, std::shared_ptr
 
 std::unique_ptr<Barcode> construct_itf(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                        const ConstructorOptions& options) {
-  OptionReader reader(kClassName<ITF>, options);
+  OptionReader reader(ITF::exported_name, options);
   const int narrow = reader.integer("narrow", 2);
   const int wide = reader.integer("wide", 5);
   reader.refuse_others();
@@ -111,7 +91,7 @@ std::unique_ptr<Barcode> construct_itf(const std::string& code, std::shared_ptr<
 
 template <class Symbol>
 constexpr BarcodeClass describe(BarcodeClass::Factory factory) {
-  return {kClassName<Symbol>, Symbol::name, Symbol::digits, factory};
+  return {Symbol::exported_name, Symbol::name, Symbol::digits, factory};
 }
 
 constexpr BarcodeClass kCode39 = describe<Code39>(construct_code39);
@@ -158,13 +138,6 @@ constexpr std::array kRegistry = {
 // clang-format on
 static_assert(kRegistry.size() == 18, "the registry names every symbology");
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 }  // namespace
 
 std::vector<std::string> detail::sorted_registry_names() {
@@ -175,7 +148,7 @@ std::vector<std::string> detail::sorted_registry_names() {
 }
 
 const BarcodeClass& get_class(std::string_view name) {
-  const std::string lower = lower_case(name);
+  const std::string lower = ascii_lower(name);
   for (const Row& row : kRegistry) {
     if (row.name == lower) return *row.barcode_class;
   }

@@ -1,6 +1,6 @@
 #include "symbology/upc.hpp"
 
-#include "symbology/charsets/upc.hpp"
+#include "symbology/ean.hpp"
 #include "symbology/numeric.hpp"
 #include "symbology/render_defaults.hpp"
 
@@ -9,8 +9,6 @@ namespace zebrant {
 namespace {
 
 constexpr std::string_view kLabel = "UPC";
-// The default module width, mm: the nominal UPC-A size.
-constexpr double kModuleWidth = 0.33;
 
 }  // namespace
 
@@ -25,18 +23,13 @@ int UniversalProductCodeA::calculate_checksum() const {
   return numeric::gs1_check_digit(std::string_view(upc).substr(0, digits));
 }
 
-ModulePattern UniversalProductCodeA::build() {
-  std::string line(upc::EDGE);
-  for (std::size_t i = 0; i < 6; ++i) line += upc::CODES.L[numeric::digit_at(upc, i, kLabel)];
-  line += upc::MIDDLE;
-  for (std::size_t i = 6; i < 12; ++i) line += upc::CODES.R[numeric::digit_at(upc, i, kLabel)];
-  line += upc::EDGE;
-  return {line};
-}
+// UPC-A is the EAN-13 symbol of "0" and its twelve digits, whose left half then
+// takes set A only: its left- and right-hand patterns are EAN sets A and C.
+ModulePattern UniversalProductCodeA::build() { return {ean::guarded_halves(upc, 6, kLabel)}; }
 
 RenderOutput UniversalProductCodeA::render(const std::optional<WriterOptions>& writer_options,
                                            const std::optional<std::string>& text) {
-  return render_over_defaults(*this, {{"module_width", kModuleWidth}}, writer_options, text);
+  return render_over_defaults(*this, {{"module_width", ean::size("SC2")}}, writer_options, text);
 }
 
 }  // namespace zebrant

@@ -1,5 +1,5 @@
 // UPC-A: eleven data digits and the check digit, optionally shown as the
-// thirteen-digit EAN number with a leading "0". Tables live in charsets/upc.
+// thirteen-digit EAN number with a leading "0". Drawn from the EAN tables (charsets/ean).
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@ namespace zebrant {
 
 class UniversalProductCodeA : public Barcode {
  public:
+  static constexpr std::string_view exported_name = "UniversalProductCodeA";
   static constexpr std::string_view name = "UPC-A";
   static constexpr int digits = 11;
 
@@ -28,7 +29,7 @@ class UniversalProductCodeA : public Barcode {
   std::string to_ascii() override { return ascii_picture('|', '_'); }
   RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
                       const std::optional<std::string>& text = std::nullopt) override;
-  std::string_view class_name() const override { return "UniversalProductCodeA"; }
+  std::string_view class_name() const override { return exported_name; }
 
   // The eleven data digits followed by the check digit.
   std::string upc;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "symbology/text_case.hpp"
 #include "writer/image.hpp"
 
 namespace zebrant {
@@ -181,9 +182,7 @@ int hex_digit(char c) {
 
 Rgba parse_colour(std::string_view name) {
   // ASCII lower case: the names are ASCII, whatever the program's locale.
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string lower = ascii_lower(name);
   // "#rrggbb", or the short form "#rgb" in which each digit stands for two.
   if ((lower.size() == 7 || lower.size() == 4) && lower[0] == '#') {
     const std::size_t digits = lower.size() - 1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "symbology/text_case.hpp"
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/font.hpp"
 #include "writer/imaging/font_location.hpp"
@@ -100,10 +101,7 @@ RenderOutput ImageWriter::_finish() {
 std::string ImageWriter::save(const std::string& filename, const RenderOutput& output) {
   const auto* image = std::get_if<Image>(&output);
   if (image == nullptr) throw std::invalid_argument("The raster writer saves images only.");
-  std::string extension = format;
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-  const std::string path = filename + "." + extension;
+  const std::string path = filename + "." + ascii_lower(format);
   save_image(*image, path, format, dpi);
   return path;
 }

@@ -31,15 +31,6 @@ inline std::vector<std::string> files() {
   return names;
 }
 
-inline bool registered(const std::string& barcode) {
-  try {
-    get_class(barcode);
-    return true;
-  } catch (const BarcodeNotFoundError&) {
-    return false;
-  }
-}
-
 // Each test runs in a fresh working folder, removed afterwards.
 class CommandLineTest : public ::testing::Test {
  protected:

@@ -6,14 +6,6 @@
 namespace zebrant::testing {
 namespace {
 
-// The content of the document's one "text" element, or "" when there is none.
-std::string printed_text(const std::string& svg) {
-  const auto element = svg.find("<text");
-  if (element == std::string::npos) return "";
-  const auto start = svg.find('>', element) + 1;
-  return svg.substr(start, svg.find("</text>", start) - start);
-}
-
 std::vector<std::string> scan_svg(const std::string& svg_path) {
   const std::string png_path = svg_path + ".scan.png";
   svg_to_png(svg_path, png_path);
@@ -95,7 +87,6 @@ TEST_F(CommandLineTest, OutputIsMadeAbsoluteAndNormalisedWithoutDroppingAnExtens
 }
 
 TEST_F(CommandLineTest, BarcodeNameIsLowerCasedBeforeTheRegistryTest) {
-  if (!registered("ean13")) GTEST_SKIP() << "EAN-13 is not registered in this build";
   // 590123412345 gets the check digit 7.
   const CommandResult result = run_zebrant({"create", "-b", "EAN13", "590123412345", "label"});
 

@@ -31,8 +31,7 @@ TEST_F(CommandLineTest, RefusedCodesReportTheLibrarysMessage) {
     std::string barcode;
     std::string code;
   };
-  std::vector<Case> cases = {{"code39", "12_3"}, {"pzn", "1"}};
-  if (registered("ean13")) cases.push_back({"ean13", "59012341234AB"});
+  const std::vector<Case> cases = {{"code39", "12_3"}, {"pzn", "1"}, {"ean13", "59012341234AB"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.barcode + " " + c.code);
     const CommandResult result = run_zebrant({"create", c.code, "label", "-b", c.barcode});

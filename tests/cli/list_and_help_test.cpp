@@ -4,12 +4,6 @@
 namespace zebrant::testing {
 namespace {
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
   const std::string image_line = raster_output_available()
                                      ? "FreeType/libpng: BMP, GIF, JPEG, MSP, PCX, PNG, TIFF, XBM"
@@ -18,13 +12,12 @@ TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, "\nZebrant available barcode formats:\n" + joined(PROVIDED_BARCODES) +
+  // The eighteen registry names in byte order.
+  const std::string names =
+      "code128, code39, ean, ean13, ean14, ean8, gs1, gs1_128, gtin, isbn, isbn10, isbn13, issn, itf, jan, "
+      "pzn, upc, upca";
+  EXPECT_EQ(result.out, "\nZebrant available barcode formats:\n" + names +
                             "\n\n\nAvailable image formats\nStandard: svg\n" + image_line + "\n\n\n");
-  if (PROVIDED_BARCODES.size() == 18) {
-    EXPECT_NE(result.out.find("\ncode128, code39, ean, ean13, ean14, ean8, gs1, gs1_128, gtin, isbn, isbn10, "
-                              "isbn13, issn, itf, jan, pzn, upc, upca\n"),
-              std::string::npos);
-  }
 }
 
 TEST_F(CommandLineTest, HelpShowsDescriptionActionsEpilogAndDefaults) {

@@ -95,17 +95,30 @@ void write_file(const std::string& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra) {
-  std::vector<std::string> arguments = {"zbarimg", "--nodbus", "--raw", "-q"};
+namespace {
+
+// The non-empty lines zbarimg prints for `image_path`: the bare data of each
+// symbol with `raw`, else "TYPE:data".
+std::vector<std::string> zbarimg_lines(const std::string& image_path, const std::vector<std::string>& extra,
+                                       bool raw) {
+  std::vector<std::string> arguments = {"zbarimg", "--nodbus"};
+  if (raw) arguments.push_back("--raw");
+  arguments.push_back("-q");
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   arguments.push_back(image_path);
   const CommandResult result = run_command(arguments);
-  std::vector<std::string> symbols;
+  std::vector<std::string> found;
   std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) symbols.push_back(line);
+    if (!line.empty()) found.push_back(line);
   }
-  return symbols;
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra) {
+  return zbarimg_lines(image_path, extra, true);
 }
 
 std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
@@ -158,14 +171,8 @@ std::vector<std::string> image_tiles(const std::string& image_path, int first_co
 
 std::vector<DecodedSymbol> zbar_symbols(const std::string& image_path,
                                         const std::vector<std::string>& extra) {
-  // Without --raw every symbol is printed as "TYPE:data".
-  std::vector<std::string> arguments = {"zbarimg", "--nodbus", "-q"};
-  arguments.insert(arguments.end(), extra.begin(), extra.end());
-  arguments.push_back(image_path);
-  const CommandResult result = run_command(arguments);
   std::vector<DecodedSymbol> symbols;
-  std::istringstream lines(result.out);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : zbarimg_lines(image_path, extra, false)) {
     const std::size_t colon = line.find(':');
     if (colon != std::string::npos) symbols.push_back({line.substr(0, colon), line.substr(colon + 1)});
   }
@@ -193,6 +200,13 @@ bool xml_well_formed(const std::string& document, std::string* error) {
   const CommandResult result = run_command({"xmllint", "--noout", "--nonet", "-"}, document);
   if (error) *error = result.err;
   return result.exit_code == 0;
+}
+
+std::string printed_text(const std::string& svg) {
+  const auto start = svg.find("<text ");
+  if (start == std::string::npos) return "";
+  const auto open_end = svg.find('>', start) + 1;
+  return svg.substr(open_end, svg.find("</text>", open_end) - open_end);
 }
 
 std::string identify(const std::string& image_path, const std::string& format) {

@@ -84,6 +84,9 @@ void svg_to_png(const std::string& svg_path, const std::string& png_path, int dp
 // Whether xmllint finds `document` well-formed; `error` receives its complaint.
 bool xml_well_formed(const std::string& document, std::string* error = nullptr);
 
+// The content of an SVG document's one "text" element, or "" when it has none.
+std::string printed_text(const std::string& svg);
+
 // What ImageMagick's identify reports for `image_path` under the format string
 // (default: format name, width and height, e.g. "PNG 397 280"); empty when it
 // cannot open the file.

@@ -15,15 +15,8 @@
 namespace zebrant {
 namespace {
 
+using testing::printed_text;
 using testing::TempDir;
-
-// The text element of an SVG document, or "" when it has none.
-std::string printed_text(const std::string& svg) {
-  const auto start = svg.find("<text ");
-  if (start == std::string::npos) return "";
-  const auto open_end = svg.find('>', start) + 1;
-  return svg.substr(open_end, svg.find("</text>", open_end) - open_end);
-}
 
 bool has_text_element(const std::string& svg) { return svg.find("<text ") != std::string::npos; }
 

@@ -4,12 +4,15 @@
 #include <set>
 #include <string>
 
+#include "support/expect_error.hpp"
 #include "symbology/charsets/code39.hpp"
 #include "symbology/codex.hpp"
 #include "symbology/errors.hpp"
 
 namespace zebrant {
 namespace {
+
+using testing::expect_error;
 
 struct Worked {
   std::string input;
@@ -73,22 +76,14 @@ TEST(Code39, RefusesCharactersOutsideTheTableListingEachOccurrence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    try {
-      Code39 symbol(c.input, nullptr, c.add_checksum);
-      ADD_FAILURE() << "accepted as " << symbol.code;
-    } catch (const IllegalCharacterError& error) {
-      EXPECT_EQ(std::string(error.what()), "The following characters are not valid for Code 39: " + c.wrong);
-    }
+    expect_error<IllegalCharacterError>([&] { Code39(c.input, nullptr, c.add_checksum); },
+                                        "The following characters are not valid for Code 39: " + c.wrong);
   }
 }
 
 TEST(Code39, CheckCodeNamesTheGivenSymbology) {
-  try {
-    check_code("ABCA", "Test", U"B");
-    FAIL() << "no error";
-  } catch (const IllegalCharacterError& error) {
-    EXPECT_STREQ(error.what(), "The following characters are not valid for Test: A, C, A");
-  }
+  expect_error<IllegalCharacterError>([] { check_code("ABCA", "Test", U"B"); },
+                                      "The following characters are not valid for Test: A, C, A");
   EXPECT_NO_THROW(check_code("BB", "Test", U"B"));
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
+#include <type_traits>
 
 #include "symbology/errors.hpp"
 
@@ -13,6 +15,7 @@ void expect_message_alone(const std::string& message) {
     throw Error(message);
   } catch (const BarcodeError& error) {  // the whole family is caught through the base
     EXPECT_EQ(std::string(error.what()), message);
+    EXPECT_EQ(std::string(static_cast<const std::exception&>(error).what()), message);
     EXPECT_EQ(error.msg, message);
     EXPECT_NE(dynamic_cast<const Error*>(&error), nullptr);
   }
@@ -27,13 +30,11 @@ TEST(Errors, StringFormIsTheMessageAloneForEveryType) {
   expect_message_alone<WrongCountryCodeError>("wrong prefix");
 }
 
-TEST(Errors, BelongToTheStandardExceptionHierarchy) {
-  try {
-    throw NumberOfDigitsError("PZN must have 7 digits, not 5.");
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(), "PZN must have 7 digits, not 5.");
-  }
-}
+// Every error can be caught as a std::exception.
+template <typename... Errors>
+constexpr bool caught_as_std_exception = (std::is_convertible_v<const Errors*, const std::exception*> && ...);
+static_assert(caught_as_std_exception<BarcodeError, IllegalCharacterError, BarcodeNotFoundError,
+                                      NumberOfDigitsError, WrongCountryCodeError>);
 
 }  // namespace
 }  // namespace zebrant

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "writer/svg_writer.hpp"
 #include "zebrant/build_config.hpp"
@@ -23,6 +25,7 @@ namespace zebrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::expect_error;
 using testing::read_file;
 using testing::TempDir;
 
@@ -133,13 +136,8 @@ TEST(Registry, NamesMatchWhateverTheLetterCase) {
 
 TEST(Registry, UnknownNamesAreRefusedWithTheNameAsTyped) {
   TempDir dir;
-  const auto expect_not_found = [](const auto& call, const std::string& name) {
-    try {
-      call();
-      ADD_FAILURE() << "expected BarcodeNotFoundError for " << name;
-    } catch (const BarcodeNotFoundError& error) {
-      EXPECT_EQ(std::string(error.what()), "The barcode '" + name + "' you requested is not known.");
-    }
+  const auto expect_not_found = [](const std::function<void()>& call, const std::string& name) {
+    expect_error<BarcodeNotFoundError>(call, "The barcode '" + name + "' you requested is not known.");
   };
   expect_not_found([] { get_class("EAN-13"); }, "EAN-13");
   expect_not_found([] { get_barcode("Code-39"); }, "Code-39");
@@ -158,7 +156,9 @@ TEST(Registry, GetWithoutACodeIsTheClassAndWithACodeASymbol) {
   const BarcodeClass& code39 = get("code39");
   EXPECT_EQ(code39, get_class("code39"));
   EXPECT_EQ(code39.name, "Code 39");
-  EXPECT_EQ(code39("abc")->get_fullcode(), code39.factory("ABC", nullptr, {})->get_fullcode());
+  // A10 B11 C12: 33 mod 43 is "X".
+  EXPECT_EQ(code39("abc")->get_fullcode(), "ABCX");
+  EXPECT_EQ(code39.factory("ABC", nullptr, {})->get_fullcode(), "ABCX");
 
   const auto symbol = get("code39", "herb000123");
   EXPECT_EQ(symbol->class_name(), "Code39");

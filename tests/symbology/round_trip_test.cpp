@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/tools.hpp"
-#include "symbology/charsets/code128.hpp"
 #include "symbology/registry.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING

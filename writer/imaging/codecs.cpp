@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "symbology/text_case.hpp"
 #include "writer/file_output.hpp"
 #include "writer/imaging/encoders.hpp"
 
@@ -26,15 +27,8 @@ constexpr std::array kCodecs = {
     Codec{"XBM", encoders::xbm},
 };
 
-std::string upper_case(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-  return upper;
-}
-
 const Codec* find_codec(std::string_view format) {
-  const std::string upper = upper_case(format);
+  const std::string upper = ascii_upper(format);
   for (const Codec& codec : kCodecs) {
     if (codec.name == upper) return &codec;
   }
@@ -76,7 +70,7 @@ std::string encode_image(const Image& image, std::string_view format, double dpi
 void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi) {
   const std::string bytes = encode_image(image, format, dpi);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("Cannot write the " + upper_case(format) + " image to the output stream.");
+  if (!out) throw std::runtime_error("Cannot write the " + ascii_upper(format) + " image to the output stream.");
 }
 
 void save_image(const Image& image, const std::string& path, std::string_view format, double dpi) {

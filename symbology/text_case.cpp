@@ -1,8 +1,8 @@
-#include "cli/text_case.hpp"
+#include "symbology/text_case.hpp"
 
 #include <algorithm>
 
-namespace zebrant::cli {
+namespace zebrant {
 
 namespace {
 
@@ -18,4 +18,4 @@ std::string shifted(std::string_view text, char first, char last, int shift) {
 std::string ascii_upper(std::string_view text) { return shifted(text, 'a', 'z', 'A' - 'a'); }
 std::string ascii_lower(std::string_view text) { return shifted(text, 'A', 'Z', 'a' - 'A'); }
 
-}  // namespace zebrant::cli
+}  // namespace zebrant
