@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "symbology/codex.hpp"
 #include "writer/image_writer.hpp"
@@ -19,6 +20,7 @@ namespace zebrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::expect_error;
 using testing::identify;
 using testing::identify_dpi;
 using testing::read_file;
@@ -86,13 +88,9 @@ TEST(ImageWriter, AMissingFontFailsOnlyWhenTextIsPrinted) {
   auto writer = std::make_shared<ImageWriter>();
   writer->font_file = dir.file("DejaVuSansMono.ttf");
   Code39 symbol("HERB000123", writer, false);
-  try {
-    symbol.save(dir.file("label"));
-    FAIL() << "expected FontError";
-  } catch (const FontError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot load the font file '" + dir.file("DejaVuSansMono.ttf") + "': No such file or directory");
-  }
+  expect_error<FontError>(
+      [&] { symbol.save(dir.file("label")); },
+      "Cannot load the font file '" + dir.file("DejaVuSansMono.ttf") + "': No such file or directory");
   EXPECT_FALSE(fs::exists(dir.file("label.png")));
   EXPECT_EQ(std::get<Image>(symbol.render(WriterOptions{{"write_text", false}})).height(), 200);
 }
