@@ -103,11 +103,10 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
   }
   if (initialize_) initialize_(code);
   double y = 1.0;
-  double start = quiet_zone, end = quiet_zone;
+  double end = quiet_zone;  // where the last line's modules end
   for (std::size_t line_index = 0; line_index < code.size(); ++line_index) {
     const std::string& line = code[line_index];
     double x = quiet_zone;
-    start = x;
     // Runs of equal modules, each painted as one rectangle, spaces included.
     for (std::size_t i = 0; i < line.size();) {
       std::size_t j = i + 1;
@@ -123,7 +122,7 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
   }
   if (!text.empty() && paint_text_) {
     y += text_distance;
-    const double x = center_text ? start + (end - start) / 2.0 : start;
+    const double x = center_text ? quiet_zone + (end - quiet_zone) / 2.0 : quiet_zone;
     paint_text_(x, y);
   }
   return finish_();

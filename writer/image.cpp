@@ -40,9 +40,7 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
   }
   data_.resize(bytes);
   if (bytes == 0) return;
-  fill_row_span(row(0), width, fill);
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * channels();
-  for (int y = 1; y < height; ++y) std::copy_n(row(0), row_bytes, row(y));
+  fill_pixels(PixelRect{0, 0, width - 1, height - 1}, fill);
 }
 
 Rgba Image::pixel(int x, int y) const {

@@ -104,7 +104,7 @@ void SVGWriter::_init(const ModulePattern& code) {
   const auto [width, height] =
       calculate_size(static_cast<int>(code.front().size()), static_cast<int>(code.size()), dpi);
   // What every rectangle of this render shares, prepared once.
-  _rect_start = std::string(compress ? 0 : 8, ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
+  _rect_start = std::string(_indent(2), ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
   _foreground_fill = "fill:" + xml_escape(foreground) + ";\" width=\"";
   _background_fill = "fill:" + xml_escape(background) + ";\" width=\"";
   _rect_end.value = std::numeric_limits<double>::quiet_NaN();
@@ -123,53 +123,41 @@ void SVGWriter::_init(const ModulePattern& code) {
   _document.reserve(1024 + 6 * (text.size() + human.size() + foreground.size() + background.size()) +
                     rectangles * rectangle_size);
 
-  // Indented: every node on a line of its own, 4 blanks per depth. Compact: no
-  // line breaks and no indentation anywhere.
-  const std::string_view separator = compress ? "" : kLineSeparator;
-  const auto begin_line = [&](int depth) {
-    if (!compress) _document.append(static_cast<std::size_t>(4 * depth), ' ');
-  };
-  const auto end_line = [&] { _document += separator; };
   _document += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-  end_line();
+  _document += _line_end();
   _document += "<!DOCTYPE svg";
-  end_line();
+  _document += _line_end();
   _document += "  PUBLIC '";
   _document += kPublicId;
   _document += "'";
-  end_line();
+  _document += _line_end();
   _document += "  '";
   _document += kSystemId;
   _document += "'>";
-  end_line();
+  _document += _line_end();
   // The root's attributes in name order.
   _document += "<svg height=\"" + SIZE(height) + "\" version=\"1.1\" width=\"" + SIZE(width) + "\" xmlns=\"" +
                kNamespace + "\">";
-  end_line();
-  begin_line(1);
+  _document += _line_end();
+  _document.append(_indent(1), ' ');
   _document += "<!--";
   _document += COMMENT;
   _document += "-->";
-  end_line();
-  begin_line(1);
+  _document += _line_end();
+  _document.append(_indent(1), ' ');
   _document += "<g id=\"barcode_group\">";
-  end_line();
+  _document += _line_end();
 
-  begin_child();
+  _document.append(_indent(2), ' ');
   _document += "<rect height=\"100%\" style=\"";
   append_xml_escaped(_document, "fill:" + background);
   _document += "\" width=\"100%\"/>";
-  end_child();
+  _document += _line_end();
 }
 
-// Children of the group sit at depth 2: 8 blanks and a line of their own when indented.
-void SVGWriter::begin_child() {
-  if (!compress) _document.append(8, ' ');
-}
+std::size_t SVGWriter::_indent(int depth) const { return compress ? 0 : 4 * static_cast<std::size_t>(depth); }
 
-void SVGWriter::end_child() {
-  if (!compress) _document += kLineSeparator;
-}
+std::string_view SVGWriter::_line_end() const { return compress ? std::string_view() : kLineSeparator; }
 
 // Every bar and space passes here, so it joins few and ready-made pieces in
 // one step: only x differs from one rectangle to the next.
@@ -188,7 +176,7 @@ void SVGWriter::_create_module(double x, double y, double width, const std::stri
   const std::size_t x_size = static_cast<std::size_t>(x_digits + sizeof x_digits - x_first);
   constexpr std::string_view kX = "\" x=\"";
   const std::string& width_text = _widths.of(width);
-  const std::string& end = _rect_end.of(y, compress);
+  const std::string& end = _rect_end.of(y, _line_end());
   const std::size_t start = _document.size();
   _document.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size + end.size());
   char* out = _document.data() + start;
@@ -209,7 +197,7 @@ void SVGWriter::_create_module_slowly(double x, double y, double width, const st
   _document += _widths.of(width);
   _document += "\" x=\"";
   append_size(_document, x);
-  _document += _rect_end.of(y, compress);
+  _document += _rect_end.of(y, _line_end());
 }
 
 const std::string& SVGWriter::Widths::of(double millimetres) {
@@ -221,18 +209,18 @@ const std::string& SVGWriter::Widths::of(double millimetres) {
   return slot.second;
 }
 
-const std::string& SVGWriter::RectEnd::of(double y, bool compact) {
+const std::string& SVGWriter::RectEnd::of(double y, std::string_view line_end) {
   if (!(y == value && std::signbit(y) == std::signbit(value))) {
     value = y;
     text = "\" y=\"" + SIZE(y) + "\"/>";
-    if (!compact) text += kLineSeparator;
+    text += line_end;
   }
   return text;
 }
 
 
 void SVGWriter::_create_text(double x, double y) {
-  begin_child();
+  _document.append(_indent(2), ' ');
   _document += "<text style=\"";
   append_xml_escaped(_document, "fill:" + foreground + ";font-size:" + plain_number(font_size) +
                                 "pt;text-anchor:middle;");
@@ -243,16 +231,16 @@ void SVGWriter::_create_text(double x, double y) {
   _document += "\">";
   append_xml_escaped(_document, human.empty() ? text : human);
   _document += "</text>";
-  end_child();
+  _document += _line_end();
 }
 
 // The document goes to the caller without a copy; the writer keeps none.
 RenderOutput SVGWriter::_finish() {
-  if (!compress) _document.append(4, ' ');
+  _document.append(_indent(1), ' ');
   _document += "</g>";
-  if (!compress) _document += kLineSeparator;
+  _document += _line_end();
   _document += "</svg>";
-  if (!compress) _document += kLineSeparator;
+  _document += _line_end();
   return std::exchange(_document, std::string());
 }
 

@@ -38,8 +38,10 @@ class SVGWriter : public BaseWriter {
   void _create_text(double x, double y);
   RenderOutput _finish();
 
-  void begin_child();
-  void end_child();
+  // Indented: every node on a line of its own, 4 blanks per depth (the group
+  // at 1, its children at 2). Compact: no line breaks and no indentation.
+  std::size_t _indent(int depth) const;  // blanks before a node at `depth`
+  std::string_view _line_end() const;
 
   // Pieces of the rectangles of one render. A line's rectangles share their
   // height and y; their widths are a few multiples of the module width.
@@ -54,7 +56,7 @@ class SVGWriter : public BaseWriter {
   struct RectEnd {  // y, end of the tag, line end
     double value = std::numeric_limits<double>::quiet_NaN();
     std::string text;
-    const std::string& of(double y, bool compact);
+    const std::string& of(double y, std::string_view line_end);
   } _rect_end;
 
   // The document under construction, written front to back; the children of

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "symbology/codex.hpp"
 #include "writer/file_output.hpp"
@@ -21,6 +22,7 @@ namespace zebrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::expect_error;
 using testing::read_file;
 using testing::run_command;
 using testing::TempDir;
@@ -247,13 +249,9 @@ TEST(OneBitFormats, AnMspLabelIsTheBlackAndWhiteRender) {
 TEST(EncodingErrors, UnknownFormatsAreRefusedAndNothingIsWritten) {
   TempDir dir;
   const Image image(2, 2, PixelFormat::RGB, "white");
-  try {
-    encode_image(image, "WEBP");
-    FAIL() << "expected std::invalid_argument";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Unknown image format 'WEBP'; known formats: BMP, GIF, JPEG, JPG, MSP, PCX, PNG, TIF, TIFF, XBM.");
-  }
+  expect_error<std::invalid_argument>(
+      [&] { encode_image(image, "WEBP"); },
+      "Unknown image format 'WEBP'; known formats: BMP, GIF, JPEG, JPG, MSP, PCX, PNG, TIF, TIFF, XBM.");
   EXPECT_FALSE(can_encode("webp"));
   EXPECT_TRUE(can_encode("jpeg") && can_encode("Tiff") && can_encode("PNG"));
   auto writer = std::make_shared<ImageWriter>();
@@ -299,12 +297,7 @@ TEST(EncodingErrors, AbsurdSizesAreRefusedBeforeAnythingIsDrawn) {
   };
   for (const Case& c : cases) {
     Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);
-    try {
-      symbol.render(c.options);
-      ADD_FAILURE() << "expected std::length_error";
-    } catch (const std::length_error& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
+    expect_error<std::length_error>([&] { symbol.render(c.options); }, c.message);
   }
   // A 2100-point text would need glyphs of 4200 x 4200 pixels and more.
   Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);

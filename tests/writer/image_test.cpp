@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "support/expect_error.hpp"
 #include "writer/image.hpp"
 
 namespace zebrant {
@@ -93,12 +94,7 @@ TEST(Colour, UnknownNamesAreAnError) {
   for (const char* name : {"", "whiteish", "#12345", "#ggg", "#1234567", "navy "}) {
     EXPECT_THROW(parse_colour(name), std::invalid_argument) << '"' << name << '"';
   }
-  try {
-    parse_colour("Bleu");
-    FAIL();
-  } catch (const std::invalid_argument& error) {
-    EXPECT_STREQ(error.what(), "Unknown colour name: Bleu");
-  }
+  testing::expect_error<std::invalid_argument>([] { parse_colour("Bleu"); }, "Unknown colour name: Bleu");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "symbology/codex.hpp"
 #include "writer/image_writer.hpp"
@@ -19,6 +20,7 @@ namespace zebrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::expect_error;
 using testing::identify;
 using testing::identify_dpi;
 using testing::read_file;
@@ -86,13 +88,9 @@ TEST(ImageWriter, AMissingFontFailsOnlyWhenTextIsPrinted) {
   auto writer = std::make_shared<ImageWriter>();
   writer->font_file = dir.file("DejaVuSansMono.ttf");
   Code39 symbol("HERB000123", writer, false);
-  try {
-    symbol.save(dir.file("label"));
-    FAIL() << "expected FontError";
-  } catch (const FontError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot load the font file '" + dir.file("DejaVuSansMono.ttf") + "': No such file or directory");
-  }
+  expect_error<FontError>(
+      [&] { symbol.save(dir.file("label")); },
+      "Cannot load the font file '" + dir.file("DejaVuSansMono.ttf") + "': No such file or directory");
   EXPECT_FALSE(fs::exists(dir.file("label.png")));
   EXPECT_EQ(std::get<Image>(symbol.render(WriterOptions{{"write_text", false}})).height(), 200);
 }
@@ -122,19 +120,24 @@ TEST(ImageWriter, EveryRenderUsesTheFontFileAsItIsThen) {
   EXPECT_THROW(symbol.render(), FontError);
 }
 
-// Glyphs too large to keep are drawn from a passing copy; the text must come
-// out the same as the kept glyphs of the same characters would give.
+// Glyphs too large to keep (at 600 pixels, every letter) are drawn from a passing
+// copy that the next glyph replaces; each must still be drawn as itself. Drawn
+// alone, a glyph cannot be replaced, so the text must equal its letters drawn
+// one by one at the font's advance (a whole number of pixels at this size).
 TEST(ImageWriter, HugeTextIsDrawnLikeAnyOther) {
-  const Font huge(FONT(), 600), again(FONT(), 600);
+  const Font huge(FONT(), 600);
   const TextExtent extent = huge.measure("AWA");
-  EXPECT_EQ(again.measure("AWA").width, extent.width);
   EXPECT_GT(extent.width, 900);
-  Image first(extent.width, extent.height, PixelFormat::RGB, Rgba{255, 255, 255});
-  Image second = first;
-  huge.draw(first, 0, 0, "AWA", Rgba{0, 0, 0});
-  again.draw(second, 0, 0, "AWA", Rgba{0, 0, 0});
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first.pixel(extent.width / 2, extent.height / 2), first.pixel(0, 0));  // ink where the W is
+  const int advance = huge.measure(" ").width;
+  EXPECT_EQ(huge.measure("AAA").width, 3 * advance);  // each letter starts where it would alone
+  Image text(extent.width, extent.height, PixelFormat::RGB, Rgba{255, 255, 255});
+  Image letters = text;
+  huge.draw(text, 0, 0, "AWA", Rgba{0, 0, 0});
+  huge.draw(letters, 0, 0, "A", Rgba{0, 0, 0});
+  huge.draw(letters, advance, 0, "W", Rgba{0, 0, 0});
+  huge.draw(letters, 2 * advance, 0, "A", Rgba{0, 0, 0});
+  EXPECT_EQ(text, letters);
+  EXPECT_NE(text.pixel(extent.width / 2, extent.height / 2), text.pixel(0, 0));  // ink where the W is
 }
 
 TEST(ImageWriter, ANonFontFileIsRefusedWithFreeTypesReason) {

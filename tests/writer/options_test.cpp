@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recording_writer.hpp"
+#include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "writer/options.hpp"
 #include "writer/svg_writer.hpp"
@@ -45,12 +46,8 @@ TEST(Options, ValuesKeepTheirKind) {
   EXPECT_EQ(OptionValue(10).to_string(), "10");
   EXPECT_EQ(OptionValue(false).to_string(), "false");
 
-  try {
-    OptionValue("wide").as_number("module_width");
-    FAIL() << "no error";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_STREQ(error.what(), "The option module_width expects a number.");
-  }
+  testing::expect_error<std::invalid_argument>([] { OptionValue("wide").as_number("module_width"); },
+                                               "The option module_width expects a number.");
   EXPECT_THROW(OptionValue(1).as_bool(), std::invalid_argument);
   EXPECT_THROW(OptionValue(std::uint64_t{1} << 63), std::out_of_range);
   const char* null_text = nullptr;

@@ -44,4 +44,9 @@ inline void put_u32(std::string& out, std::uint32_t value) {
   put_u16(out, value >> 16);
 }
 
+// Appends a big-endian 32-bit value, as PNG and zlib store them.
+inline void put_u32_big_endian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+}
+
 }  // namespace zebrant::encoders

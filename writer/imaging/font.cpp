@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "symbology/utf8.hpp"
+#include "writer/imaging/file_closer.hpp"
 
 namespace zebrant {
 
@@ -47,9 +48,6 @@ struct LibraryDeleter {
 };
 struct FaceDeleter {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Why FreeType could not open `path`: the system's reason when the file itself

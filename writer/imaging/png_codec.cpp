@@ -13,6 +13,7 @@
 
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/encoders.hpp"
+#include "writer/imaging/file_closer.hpp"
 #include "writer/imaging/palette.hpp"
 #include "writer/imaging/scanline_deflate.hpp"
 
@@ -28,8 +29,10 @@ struct PngWriteState {
   char error[200] = {};
 };
 
+// Keeps libpng's message in the state (writing or reading) and jumps back.
+template <typename State>
 void on_error(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
+  auto* state = static_cast<State*>(png_get_error_ptr(png));
   std::strncpy(state->error, message, sizeof state->error - 1);
   png_longjmp(png, 1);
 }
@@ -87,10 +90,6 @@ struct PngReadState {
   char error[200] = {};
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 struct PngReadHandles {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -125,19 +124,13 @@ bool read_pixels(png_structp png, png_infop info, png_bytep* rows) {
   return true;
 }
 
-void on_read_error(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
-  std::strncpy(state->error, message, sizeof state->error - 1);
-  png_longjmp(png, 1);
-}
-
 // Images of more than 256 colours, and any with alpha, go through libpng.
 std::string true_colour_png(const Image& image, double dpi) {
   std::string out;
   PngWriteState state;
   state.out = &out;
   PngWriteHandles handles;
-  handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
+  handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error<PngWriteState>, on_warning);
   if (handles.png == nullptr) throw std::bad_alloc();
   handles.info = png_create_info_struct(handles.png);
   if (handles.info == nullptr) throw std::bad_alloc();
@@ -151,10 +144,7 @@ std::string true_colour_png(const Image& image, double dpi) {
   return out;
 }
 
-
-void put_u32_big_endian(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
-}
+using encoders::put_u32_big_endian;
 
 void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
   put_u32_big_endian(out, static_cast<std::uint32_t>(data.size()));
@@ -258,7 +248,7 @@ Image read_png(const std::string& path) {
   }
   PngReadState state;
   PngReadHandles handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_read_error, on_warning);
+  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_error<PngReadState>, on_warning);
   if (handles.png == nullptr) throw std::bad_alloc();
   handles.info = png_create_info_struct(handles.png);
   if (handles.info == nullptr) throw std::bad_alloc();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "writer/imaging/byte_runs.hpp"
+#include "writer/imaging/encoders.hpp"
 
 namespace zebrant {
 
@@ -255,7 +256,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   }
   literal_or_length(writer, kEndOfBlock);
   writer.flush();
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xff);
+  encoders::put_u32_big_endian(out, static_cast<std::uint32_t>(adler));
   return out;
 }
 
