@@ -7,7 +7,8 @@
 
 namespace labrivo {
 
-ConsoleForm::ConsoleForm(const Settings& settings, int pages, std::ostream& progress, const std::atomic<bool>& stop)
+ConsoleForm::ConsoleForm(const Settings& settings, int pages, std::ostream& progress,
+                         const std::atomic<bool>& stop)
     : settings_(settings), pages_(pages), progress_(progress), stop_(stop) {}
 
 void ConsoleForm::set_number(const std::string& number) {
@@ -17,7 +18,8 @@ void ConsoleForm::set_number(const std::string& number) {
 void ConsoleForm::set_page_progress(int percent) {
   if (percent < 100) return;
   ++pages_done_;
-  progress_ << "labrivo: page " << pages_done_ << " of " << pages_ << ": " << kLabelsPerSheet << " labels" << std::endl;
+  progress_ << "labrivo: page " << pages_done_ << " of " << pages_ << ": " << kLabelsPerSheet << " labels"
+            << std::endl;
 }
 
 }  // namespace labrivo

@@ -7,9 +7,9 @@
 #include "app/label_sheet.hpp"
 #include "app/whole_number.hpp"
 
-#include <QList>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <QList>
 
 #include <algorithm>
 #include <stdexcept>

@@ -26,8 +26,9 @@ bool display_available() {
 
 int run_window(int argc, char** argv) {
   if (!display_available()) {
-    std::cerr << "labrivo: there is no display to show the window on (DISPLAY is not set).\n"
-                 "Run it from a desktop session, or use 'labrivo --pages N' to make pages without a window.\n";
+    std::cerr
+        << "labrivo: there is no display to show the window on (DISPLAY is not set).\n"
+           "Run it from a desktop session, or use 'labrivo --pages N' to make pages without a window.\n";
     return 1;
   }
   QApplication application(argc, argv);

@@ -102,6 +102,12 @@ void BM_RunOfPages(benchmark::State& state) {
   state.counters["rss_growth_MiB"] =
       (static_cast<double>(form.peak_resident_bytes) - static_cast<double>(before)) / kMiB;
 }
-BENCHMARK(BM_RunOfPages)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunOfPages)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

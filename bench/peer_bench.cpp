@@ -67,7 +67,8 @@ const fs::path& scratch() {
   return folder.path();
 }
 
-std::unique_ptr<zebrant::Barcode> make_symbol(const Sample& sample, std::shared_ptr<zebrant::BaseWriter> writer) {
+std::unique_ptr<zebrant::Barcode> make_symbol(const Sample& sample,
+                                              std::shared_ptr<zebrant::BaseWriter> writer) {
   return zebrant::get(sample.registry_name, sample.code, std::move(writer), sample.options);
 }
 
@@ -122,7 +123,8 @@ void zint_run(benchmark::State& state, const Sample& sample, const std::string& 
       memory->rewind();
     }
     const auto* code = reinterpret_cast<const unsigned char*>(sample.code);
-    const int error = ZBarcode_Encode(symbol, code, static_cast<int>(std::char_traits<char>::length(sample.code)));
+    const int error =
+        ZBarcode_Encode(symbol, code, static_cast<int>(std::char_traits<char>::length(sample.code)));
     const int print_error = error < ZINT_ERROR ? ZBarcode_Print(symbol, 0) : error;
     if (print_error >= ZINT_ERROR) {
       state.SkipWithError(symbol->errtxt);
@@ -155,8 +157,12 @@ void BM_ZebrantFile(benchmark::State& state, const Sample& sample) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SvgZint(benchmark::State& state, const Sample& sample) { zint_run(state, sample, "svg", 1.0f, false); }
-void BM_SvgZintFile(benchmark::State& state, const Sample& sample) { zint_run(state, sample, "svg", 1.0f, true); }
+void BM_SvgZint(benchmark::State& state, const Sample& sample) {
+  zint_run(state, sample, "svg", 1.0f, false);
+}
+void BM_SvgZintFile(benchmark::State& state, const Sample& sample) {
+  zint_run(state, sample, "svg", 1.0f, true);
+}
 
 #if ZEBRANT_HAS_IMAGING
 void BM_PngZebrant(benchmark::State& state, const Sample& sample) {
@@ -218,7 +224,8 @@ class PeerReporter : public benchmark::ConsoleReporter {
     return std::nullopt;
   }
 
-  void line(const std::string& ours, const std::string& theirs, const std::string& caption, double target) const {
+  void line(const std::string& ours, const std::string& theirs, const std::string& caption,
+            double target) const {
     const std::optional<double> a = rate(ours), b = rate(theirs);
     if (!a || !b) return;
     const double ratio = *a / *b;
@@ -248,7 +255,8 @@ void register_benchmarks() {
 #endif
     benchmark::RegisterBenchmark((png + "zint").c_str(), BM_PngZint, sample);
 #if ZEBRANT_HAS_IMAGING
-    benchmark::RegisterBenchmark((png + "zebrant_file").c_str(), BM_ZebrantFile<zebrant::ImageWriter>, sample);
+    benchmark::RegisterBenchmark((png + "zebrant_file").c_str(), BM_ZebrantFile<zebrant::ImageWriter>,
+                                 sample);
 #endif
     benchmark::RegisterBenchmark((png + "zint_file").c_str(), BM_PngZintFile, sample);
   }

@@ -4,9 +4,9 @@
 // program relies on: values without line ends that survive being written and
 // read again, label numbers of six digits, and rules whose results keep their
 // limits. Anything else aborts, which libFuzzer reports.
+#include <unicode/uchar.h>
 #include <QList>
 #include <QString>
-#include <unicode/uchar.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -61,8 +61,10 @@ void check_rules(const QString& text) {
   const QString letters = labrivo::val0(text);
   require(characters(letters) <= 6, "val0 left more than six characters");
   const QString number = labrivo::val1(text);
-  require(characters(number) <= 6 && all_numeric(number), "val1 left other than up to six numeric characters");
-  if (characters(number) == 6) require(labrivo::val1(number) == number, "val1 changed its own six-digit result");
+  require(characters(number) <= 6 && all_numeric(number),
+          "val1 left other than up to six numeric characters");
+  if (characters(number) == 6)
+    require(labrivo::val1(number) == number, "val1 changed its own six-digit result");
   for (const labrivo::FieldRule header : {labrivo::val2, labrivo::val3}) {
     const QString line = header(text);
     // Compared with ==, for which an empty and a null text are alike (startsWith is not).
@@ -71,11 +73,13 @@ void check_rules(const QString& text) {
     require(header(line) == line, "a header rule changed its own result");
   }
   const QString pages = labrivo::val4(text);
-  require(characters(pages) <= 3 && all_numeric(pages), "val4 left other than up to three numeric characters");
+  require(characters(pages) <= 3 && all_numeric(pages),
+          "val4 left other than up to three numeric characters");
   require(labrivo::val4(pages) == pages, "val4 changed its own result");
   (void)labrivo::count_line(pages);
   (void)labrivo::count_line(text);
-  for (const labrivo::FieldRule rule : {labrivo::val0, labrivo::val1, labrivo::val2, labrivo::val3, labrivo::val4}) {
+  for (const labrivo::FieldRule rule :
+       {labrivo::val0, labrivo::val1, labrivo::val2, labrivo::val3, labrivo::val4}) {
     const qsizetype length = rule(text).size();
     for (const int cursor : {0, static_cast<int>(text.size() / 2), static_cast<int>(text.size())}) {
       const int after = labrivo::cursor_after(rule, text, cursor);
@@ -105,7 +109,8 @@ void check_settings_file(const std::string& bytes) {
     if (!out) fail("cannot write conf.ini");
   }
   const labrivo::Settings settings = labrivo::initial_settings(labrivo::getDefaults(folder()));
-  for (const std::string* value : {&settings.top_text, &settings.bottom_text, &settings.letter_code, &settings.number}) {
+  for (const std::string* value :
+       {&settings.top_text, &settings.bottom_text, &settings.letter_code, &settings.number}) {
     require(value->find_first_of("\r\n") == std::string::npos, "a value kept a line end");
     check_rules(QString::fromStdString(*value));
   }
@@ -128,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   check_settings_file(bytes);
   check_rules(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  check_rules(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(size / 2)));
+  check_rules(
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(size / 2)));
   return 0;
 }

@@ -30,7 +30,11 @@ namespace {
 // class, picked from the input so that a reproduction tries the same one.
 const zebrant::ConstructorOptions& options_for(std::string_view code) {
   static const zebrant::ConstructorOptions kSets[] = {
-      {}, {{"add_checksum", false}}, {{"no_checksum", true}}, {{"make_ean", true}}, {{"narrow", 3}, {"wide", 7}},
+      {},
+      {{"add_checksum", false}},
+      {{"no_checksum", true}},
+      {{"make_ean", true}},
+      {{"narrow", 3}, {"wide", 7}},
   };
   return kSets[std::hash<std::string_view>{}(code) % std::size(kSets)];
 }
@@ -39,7 +43,8 @@ void check_pattern(const zebrant::ModulePattern& pattern, std::string_view name)
   if (pattern.empty()) fail("empty module pattern", name);
   for (const std::string& line : pattern) {
     if (line.empty()) fail("empty line in the module pattern", name);
-    if (line.find_first_not_of("01") != std::string::npos) fail("module pattern holds other than 0 and 1", name);
+    if (line.find_first_not_of("01") != std::string::npos)
+      fail("module pattern holds other than 0 and 1", name);
   }
 }
 
@@ -47,13 +52,15 @@ void check_svg(const zebrant::RenderOutput& output, std::string_view name) {
   const std::string* document = std::get_if<std::string>(&output);
   if (document == nullptr) fail("the SVG writer returned an image", name);
   // No network and no DTD loading: only well-formedness is judged.
-  xmlDocPtr parsed = xmlReadMemory(document->data(), static_cast<int>(document->size()), "symbol.svg", nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  xmlDocPtr parsed =
+      xmlReadMemory(document->data(), static_cast<int>(document->size()), "symbol.svg", nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (parsed == nullptr) fail("SVG document is not well-formed XML:\n" + *document, name);
   xmlFreeDoc(parsed);
 }
 
-void exercise(std::string_view name, const std::string& code, const std::shared_ptr<zebrant::SVGWriter>& writer) {
+void exercise(std::string_view name, const std::string& code,
+              const std::shared_ptr<zebrant::SVGWriter>& writer) {
   const zebrant::ConstructorOptions& options = options_for(code);
   std::unique_ptr<zebrant::Barcode> symbol;
   try {

@@ -13,9 +13,9 @@ namespace zebrant {
 
 const WriterOptions& Barcode::default_writer_options() {
   static const WriterOptions defaults = {
-      {"module_width", 0.2},  {"module_height", 15.0},   {"quiet_zone", 6.5},
-      {"font_size", 10},      {"text_distance", 5.0},    {"background", "white"},
-      {"foreground", "black"}, {"write_text", true},     {"text", ""},
+      {"module_width", 0.2},   {"module_height", 15.0}, {"quiet_zone", 6.5},
+      {"font_size", 10},       {"text_distance", 5.0},  {"background", "white"},
+      {"foreground", "black"}, {"write_text", true},    {"text", ""},
   };
   return defaults;
 }
@@ -40,8 +40,7 @@ RenderOutput Barcode::render(const std::optional<WriterOptions>& writer_options,
 
 std::string Barcode::save(const std::string& filename, const std::optional<WriterOptions>& options,
                           const std::optional<std::string>& text) {
-  const RenderOutput output =
-      (text && !text->empty()) ? render(options, text) : render(options);
+  const RenderOutput output = (text && !text->empty()) ? render(options, text) : render(options);
   return writer->save(filename, output);
 }
 

@@ -157,8 +157,8 @@ const BarcodeClass& get_class(std::string_view name) {
 
 const BarcodeClass& get(std::string_view name) { return get_class(name); }
 
-std::unique_ptr<Barcode> get(std::string_view name, const std::string& code, std::shared_ptr<BaseWriter> writer,
-                             const ConstructorOptions& options) {
+std::unique_ptr<Barcode> get(std::string_view name, const std::string& code,
+                             std::shared_ptr<BaseWriter> writer, const ConstructorOptions& options) {
   return get_class(name)(code, std::move(writer), options);
 }
 

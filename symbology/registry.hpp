@@ -40,7 +40,9 @@ struct BarcodeClass {
                                       const ConstructorOptions& options = {}) const {
     return factory(code, std::move(writer), options);
   }
-  friend bool operator==(const BarcodeClass& a, const BarcodeClass& b) { return a.class_name == b.class_name; }
+  friend bool operator==(const BarcodeClass& a, const BarcodeClass& b) {
+    return a.class_name == b.class_name;
+  }
 };
 
 namespace detail {
@@ -77,7 +79,8 @@ inline constexpr RenderOnly render_only{};
 // constructor), saves it under `output` plus the writer's extension and returns
 // the full file name.
 std::string generate(std::string_view name, const std::string& code, std::shared_ptr<BaseWriter> writer,
-                     const std::string& output, const std::optional<WriterOptions>& writer_options = std::nullopt,
+                     const std::string& output,
+                     const std::optional<WriterOptions>& writer_options = std::nullopt,
                      const std::optional<std::string>& text = std::nullopt);
 // Builds the symbol and writes its output to the stream.
 void generate(std::string_view name, const std::string& code, std::shared_ptr<BaseWriter> writer,

@@ -30,8 +30,10 @@ int whole_pixels(double pixels) {
   if (std::isnan(pixels)) throw std::length_error("The canvas size is not a number.");
   if (std::fabs(pixels) >= 2147483648.0) {
     char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, std::trunc(pixels), std::chars_format::fixed).ptr;
-    throw std::length_error("A canvas side of " + std::string(digits, end) + " pixels is too large to render.");
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, std::trunc(pixels), std::chars_format::fixed).ptr;
+    throw std::length_error("A canvas side of " + std::string(digits, end) +
+                            " pixels is too large to render.");
   }
   return static_cast<int>(pixels);
 }
@@ -82,17 +84,28 @@ void BaseWriter::set_options(const WriterOptions& options) {
 }
 
 bool BaseWriter::set_option(std::string_view name, const OptionValue& value) {
-  if (name == "module_width") module_width = value.as_number(name);
-  else if (name == "module_height") module_height = value.as_number(name);
-  else if (name == "font_size") font_size = value.as_number(name);
-  else if (name == "quiet_zone") quiet_zone = value.as_number(name);
-  else if (name == "background") background = value.as_text(name);
-  else if (name == "foreground") foreground = value.as_text(name);
-  else if (name == "text") text = value.as_text(name);
-  else if (name == "human") human = value.as_text(name);
-  else if (name == "text_distance") text_distance = value.as_number(name);
-  else if (name == "center_text") center_text = value.as_bool(name);
-  else return false;
+  if (name == "module_width")
+    module_width = value.as_number(name);
+  else if (name == "module_height")
+    module_height = value.as_number(name);
+  else if (name == "font_size")
+    font_size = value.as_number(name);
+  else if (name == "quiet_zone")
+    quiet_zone = value.as_number(name);
+  else if (name == "background")
+    background = value.as_text(name);
+  else if (name == "foreground")
+    foreground = value.as_text(name);
+  else if (name == "text")
+    text = value.as_text(name);
+  else if (name == "human")
+    human = value.as_text(name);
+  else if (name == "text_distance")
+    text_distance = value.as_number(name);
+  else if (name == "center_text")
+    center_text = value.as_bool(name);
+  else
+    return false;
   return true;
 }
 

@@ -41,7 +41,8 @@ class BaseWriter {
   BaseWriter& operator=(const BaseWriter&) = delete;
 
   // Canvas size in whole pixels (truncated) at `dpi`.
-  std::pair<int, int> calculate_size(int modules_per_line, int number_of_lines, double dpi = kDefaultDpi) const;
+  std::pair<int, int> calculate_size(int modules_per_line, int number_of_lines,
+                                     double dpi = kDefaultDpi) const;
 
   // Sets or replaces the operation of an action: "initialize", "paint_module",
   // "paint_text" or "finish". A name that does not match the operation's kind

@@ -189,15 +189,17 @@ Rgba parse_colour(std::string_view name) {
     int v[6];
     bool ok = true;
     for (std::size_t i = 0; i < digits; ++i) ok = ok && (v[i] = hex_digit(lower[i + 1])) >= 0;
-    if (ok && digits == 3) return Rgba{static_cast<std::uint8_t>(v[0] * 17), static_cast<std::uint8_t>(v[1] * 17),
-                                       static_cast<std::uint8_t>(v[2] * 17), 255};
+    if (ok && digits == 3)
+      return Rgba{static_cast<std::uint8_t>(v[0] * 17), static_cast<std::uint8_t>(v[1] * 17),
+                  static_cast<std::uint8_t>(v[2] * 17), 255};
     if (ok) {
       return Rgba{static_cast<std::uint8_t>(v[0] * 16 + v[1]), static_cast<std::uint8_t>(v[2] * 16 + v[3]),
                   static_cast<std::uint8_t>(v[4] * 16 + v[5]), 255};
     }
   }
-  const auto found = std::lower_bound(kNamedColours.begin(), kNamedColours.end(), lower,
-                                      [](const NamedColour& colour, const std::string& key) { return colour.name < key; });
+  const auto found =
+      std::lower_bound(kNamedColours.begin(), kNamedColours.end(), lower,
+                       [](const NamedColour& colour, const std::string& key) { return colour.name < key; });
   if (found != kNamedColours.end() && found->name == lower) {
     return Rgba{static_cast<std::uint8_t>(found->rgb >> 16), static_cast<std::uint8_t>(found->rgb >> 8),
                 static_cast<std::uint8_t>(found->rgb), 255};

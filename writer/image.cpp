@@ -33,7 +33,8 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
                             " pixels is too large to render.");
   }
   // A grey fill (white, black) has one byte value throughout: one pass.
-  const bool uniform = fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
+  const bool uniform =
+      fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
   if (uniform) {
     data_.assign(bytes, fill.r);
     return;
@@ -83,15 +84,16 @@ void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colo
 
 void Image::fill_pixels(const PixelRect& pixels, Rgba colour) {
   // One row is painted pixel by pixel and copied to the others.
-  fill_row_span(row(pixels.top) + static_cast<std::size_t>(pixels.left) * channels(), pixels.right - pixels.left + 1,
-                colour);
+  fill_row_span(row(pixels.top) + static_cast<std::size_t>(pixels.left) * channels(),
+                pixels.right - pixels.left + 1, colour);
   copy_row_span(pixels.top, pixels.left, pixels.right, pixels.top + 1, pixels.bottom);
 }
 
 void Image::copy_row_span(int source_row, int left, int right, int first_row, int last_row) {
   const std::size_t offset = static_cast<std::size_t>(left) * channels();
   const std::size_t span_bytes = static_cast<std::size_t>(right - left + 1) * channels();
-  for (int y = first_row; y <= last_row; ++y) std::copy_n(row(source_row) + offset, span_bytes, row(y) + offset);
+  for (int y = first_row; y <= last_row; ++y)
+    std::copy_n(row(source_row) + offset, span_bytes, row(y) + offset);
 }
 
 void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {

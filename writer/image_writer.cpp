@@ -23,11 +23,10 @@ std::string FONT() {
   return font;
 }
 
-ImageWriter::ImageWriter()
-    : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
+ImageWriter::ImageWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
   register_callback("initialize", InitializeFn([this](const ModulePattern& code) { _init(code); }));
-  register_callback("paint_module", PaintModuleFn([this](double x, double y, double width,
-                                                         const std::string& colour) {
+  register_callback("paint_module",
+                    PaintModuleFn([this](double x, double y, double width, const std::string& colour) {
                       _paint_module(x, y, width, colour);
                     }));
   register_callback("paint_text", PaintTextFn([this](double x, double y) { _paint_text(x, y); }));
@@ -35,15 +34,18 @@ ImageWriter::ImageWriter()
 }
 
 bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
-  if (name == "format") format = value.as_text(name);
-  else if (name == "dpi") dpi = value.as_number(name);
-  else return BaseWriter::set_option(name, value);
+  if (name == "format")
+    format = value.as_text(name);
+  else if (name == "dpi")
+    dpi = value.as_number(name);
+  else
+    return BaseWriter::set_option(name, value);
   return true;
 }
 
 void ImageWriter::_init(const ModulePattern& code) {
-  const auto [width, height] = calculate_size(static_cast<int>(code.front().size()),
-                                              static_cast<int>(code.size()), dpi);
+  const auto [width, height] =
+      calculate_size(static_cast<int>(code.front().size()), static_cast<int>(code.size()), dpi);
   _image.reset();  // release the last render before allocating the next
   _background = parse_colour(background);
   _foreground = parse_colour(foreground);
@@ -56,9 +58,11 @@ void ImageWriter::_init(const ModulePattern& code) {
 // are those of painting every rectangle whole, at a fraction of the cost.
 void ImageWriter::_paint_module(double x, double y, double width, const std::string& colour) {
   // The layout engine passes the foreground or background name; others are parsed.
-  const Rgba rgb = colour == foreground ? _foreground : colour == background ? _background : parse_colour(colour);
-  const std::optional<PixelRect> pixels =
-      _image->covered_pixels(mm2px(x, dpi), mm2px(y, dpi), mm2px(x + width, dpi), mm2px(y + module_height, dpi));
+  const Rgba rgb = colour == foreground   ? _foreground
+                   : colour == background ? _background
+                                          : parse_colour(colour);
+  const std::optional<PixelRect> pixels = _image->covered_pixels(
+      mm2px(x, dpi), mm2px(y, dpi), mm2px(x + width, dpi), mm2px(y + module_height, dpi));
   if (!pixels) return;
   // A band grows only by rectangles of its rows that touch it, so that it
   // stays one span without gaps.

@@ -7,7 +7,8 @@
 namespace zebrant {
 
 // The imaging libraries the raster writer is built on, as the message names them.
-inline constexpr std::string_view IMAGING_PACKAGE = "Imaging libraries (FreeType, libpng, libjpeg, libtiff, giflib)";
+inline constexpr std::string_view IMAGING_PACKAGE =
+    "Imaging libraries (FreeType, libpng, libjpeg, libtiff, giflib)";
 
 // The logger the library writes to.
 inline constexpr std::string_view LOGGER_NAME = "Zebrant";

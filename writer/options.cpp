@@ -8,8 +8,8 @@ namespace zebrant {
 namespace {
 
 [[noreturn]] void wrong_kind(std::string_view option, std::string_view expected) {
-  throw std::invalid_argument("The option " + std::string(option) + " expects " +
-                              std::string(expected) + ".");
+  throw std::invalid_argument("The option " + std::string(option) + " expects " + std::string(expected) +
+                              ".");
 }
 
 }  // namespace

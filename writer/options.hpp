@@ -21,8 +21,7 @@ class OptionValue {
   OptionValue(bool value) : value_(value) {}
   // Any whole number type, so that sizes and counts need no cast.
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  OptionValue(T value) : value_(to_int64(value)) {}
+  requires(!std::same_as<T, bool>) OptionValue(T value) : value_(to_int64(value)) {}
   OptionValue(double value) : value_(value) {}
   // Throws std::invalid_argument for a null pointer.
   OptionValue(const char* value);

@@ -82,11 +82,10 @@ std::string SIZE(double millimetres) {
   return out;
 }
 
-SVGWriter::SVGWriter()
-    : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
+SVGWriter::SVGWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
   register_callback("initialize", InitializeFn([this](const ModulePattern& code) { _init(code); }));
-  register_callback("paint_module", PaintModuleFn([this](double x, double y, double width,
-                                                         const std::string& colour) {
+  register_callback("paint_module",
+                    PaintModuleFn([this](double x, double y, double width, const std::string& colour) {
                       _create_module(x, y, width, colour);
                     }));
   register_callback("paint_text", PaintTextFn([this](double x, double y) { _create_text(x, y); }));
@@ -94,9 +93,12 @@ SVGWriter::SVGWriter()
 }
 
 bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
-  if (name == "compress") compress = value.as_bool(name);
-  else if (name == "dpi") dpi = value.as_number(name);
-  else return BaseWriter::set_option(name, value);
+  if (name == "compress")
+    compress = value.as_bool(name);
+  else if (name == "dpi")
+    dpi = value.as_number(name);
+  else
+    return BaseWriter::set_option(name, value);
   return true;
 }
 
@@ -117,8 +119,8 @@ void SVGWriter::_init(const ModulePattern& code) {
     rectangles += 2;  // the line's first run and the quiet zone after it
   }
   constexpr std::size_t kLengthsOfARectangle = 64;  // width, x, y and the tag's end
-  const std::size_t rectangle_size = _rect_start.size() +
-                                     std::max(_foreground_fill.size(), _background_fill.size()) + kLengthsOfARectangle;
+  const std::size_t rectangle_size =
+      _rect_start.size() + std::max(_foreground_fill.size(), _background_fill.size()) + kLengthsOfARectangle;
   _document.clear();
   _document.reserve(1024 + 6 * (text.size() + human.size() + foreground.size() + background.size()) +
                     rectangles * rectangle_size);
@@ -166,7 +168,7 @@ void SVGWriter::_create_module(double x, double y, double width, const std::stri
   // passing this writer's own strings.
   const std::string* fill = &colour == &foreground || colour == foreground   ? &_foreground_fill
                             : &colour == &background || colour == background ? &_background_fill
-                                                                               : nullptr;
+                                                                             : nullptr;
   char x_digits[24];
   const char* x_first = format_size_backwards(x_digits + sizeof x_digits, x);
   if (fill == nullptr || x_first == nullptr) {
@@ -178,7 +180,8 @@ void SVGWriter::_create_module(double x, double y, double width, const std::stri
   const std::string& width_text = _widths.of(width);
   const std::string& end = _rect_end.of(y, _line_end());
   const std::size_t start = _document.size();
-  _document.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size + end.size());
+  _document.resize(start + _rect_start.size() + fill->size() + width_text.size() + kX.size() + x_size +
+                   end.size());
   char* out = _document.data() + start;
   out = std::copy(_rect_start.begin(), _rect_start.end(), out);
   out = std::copy(fill->begin(), fill->end(), out);
@@ -218,12 +221,11 @@ const std::string& SVGWriter::RectEnd::of(double y, std::string_view line_end) {
   return text;
 }
 
-
 void SVGWriter::_create_text(double x, double y) {
   _document.append(_indent(2), ' ');
   _document += "<text style=\"";
-  append_xml_escaped(_document, "fill:" + foreground + ";font-size:" + plain_number(font_size) +
-                                "pt;text-anchor:middle;");
+  append_xml_escaped(
+      _document, "fill:" + foreground + ";font-size:" + plain_number(font_size) + "pt;text-anchor:middle;");
   _document += "\" x=\"";
   append_size(_document, x);
   _document += "\" y=\"";

@@ -45,7 +45,7 @@ class SVGWriter : public BaseWriter {
 
   // Pieces of the rectangles of one render. A line's rectangles share their
   // height and y; their widths are a few multiples of the module width.
-  std::string _rect_start;  // indentation, tag, height, start of the style
+  std::string _rect_start;                         // indentation, tag, height, start of the style
   std::string _foreground_fill, _background_fill;  // style and start of the width
   struct Widths {
     Widths() { known.fill({std::numeric_limits<double>::quiet_NaN(), std::string()}); }

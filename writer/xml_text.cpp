@@ -39,10 +39,18 @@ void append_xml_escaped(std::string& out, std::string_view text) {
       continue;
     }
     switch (character.code_point) {
-      case U'&': out += "&amp;"; break;
-      case U'<': out += "&lt;"; break;
-      case U'>': out += "&gt;"; break;
-      case U'"': out += "&quot;"; break;
+      case U'&':
+        out += "&amp;";
+        break;
+      case U'<':
+        out += "&lt;";
+        break;
+      case U'>':
+        out += "&gt;";
+        break;
+      case U'"':
+        out += "&quot;";
+        break;
       default:
         if (xml_character(character.code_point)) out.append(text, i, character.length);
     }

@@ -106,7 +106,8 @@ void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
 void Labrivo::lock_form(bool locked) {
-  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})
+  for (QWidget* input :
+       std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})
     input->setEnabled(!locked);
 }
 

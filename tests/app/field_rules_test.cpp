@@ -32,8 +32,8 @@ TEST(LetterCodeRule, KeepsLettersOfAnyScriptInUpperCaseUpToSix) {
       {"éü", "ÉÜ"},
       {"αβγ", "ΑΒΓ"},
       {"жёлтыйй", "ЖЁЛТЫЙ"},
-      {"日本", "日本"},           // letters without case stay as they are
-      {"e\u0301", "E"},          // a combining accent is no letter
+      {"日本", "日本"},  // letters without case stay as they are
+      {"e\u0301", "E"},  // a combining accent is no letter
       {"ǆ", "Ǆ"},
       {"\U00010428", "\U00010400"},  // Deseret, outside the Basic Multilingual Plane
   };
@@ -42,12 +42,7 @@ TEST(LetterCodeRule, KeepsLettersOfAnyScriptInUpperCaseUpToSix) {
 
 TEST(LetterCodeRule, FullUpperCaseMappingMayLengthenTheTextBeforeTheCut) {
   const RuleCase cases[] = {
-      {"ß", "SS"},
-      {"aßb", "ASSB"},
-      {"ßßßß", "SSSSSS"},
-      {"abcdeß", "ABCDES"},
-      {"ŉ", "ʼN"},
-      {"ﬁ", "FI"},
+      {"ß", "SS"}, {"aßb", "ASSB"}, {"ßßßß", "SSSSSS"}, {"abcdeß", "ABCDES"}, {"ŉ", "ʼN"}, {"ﬁ", "FI"},
   };
   for (const auto& c : cases) check_rule(val0, c);
 }
@@ -66,12 +61,8 @@ TEST(NumberRule, ShiftsSixDigitsAsEditsLeaveThem) {
       {"", "000000"},         // everything deleted
       {"000123a", "000123"},  // a letter into 000123
       {"123456a", "023456"},  // a letter into 123456
-      {"123456", "123456"},
-      {"5", "000005"},
-      {"12", "000012"},
-      {"12345678", "234567"},
-      {"A-12", "00012"},
-      {"abcdef", "0"},
+      {"123456", "123456"},   {"5", "000005"},   {"12", "000012"},
+      {"12345678", "234567"}, {"A-12", "00012"}, {"abcdef", "0"},
   };
   for (const auto& c : cases) check_rule(val1, c);
 }
@@ -112,9 +103,11 @@ TEST(FieldRules, KeepALeadingZeroWidthNoBreakSpace) {
 
 TEST(PageCountRule, KeepsUpToThreeNumericCharacters) {
   const RuleCase cases[] = {
-      {"", ""},       {"1", "1"},     {"12a", "12"},  {" 1 2 ", "12"}, {"1234", "123"},
-      {"abc", ""},    {"0", "0"},     {"٣", "٣"},     {"½²三", "½²三"},
-      {"\U0001D7D7\U0001D7D7\U0001D7D7\U0001D7D7", "\U0001D7D7\U0001D7D7\U0001D7D7"},
+      {"", ""},         {"1", "1"},
+      {"12a", "12"},    {" 1 2 ", "12"},
+      {"1234", "123"},  {"abc", ""},
+      {"0", "0"},       {"٣", "٣"},
+      {"½²三", "½²三"}, {"\U0001D7D7\U0001D7D7\U0001D7D7\U0001D7D7", "\U0001D7D7\U0001D7D7\U0001D7D7"},
   };
   for (const auto& c : cases) check_rule(val4, c);
 }
@@ -129,16 +122,16 @@ TEST(CursorAfterRule, StaysBehindWhatWasTyped) {
   const std::string fifty_one = std::string(50, 'x') + "y";
   const Case cases[] = {
       {val0, "a", 1, 1},
-      {val0, "AB1", 3, 2},       // a non-letter typed at the end vanishes
-      {val0, "A1B", 2, 1},       // ... or in the middle: the cursor stays after A
-      {val0, "Aß", 2, 3},        // ß became SS
-      {val0, "ABCDEFG", 7, 6},   // clamped to the new text
-      {val0, "XABCDEF", 1, 1},   // a seventh letter typed at the front
+      {val0, "AB1", 3, 2},      // a non-letter typed at the end vanishes
+      {val0, "A1B", 2, 1},      // ... or in the middle: the cursor stays after A
+      {val0, "Aß", 2, 3},       // ß became SS
+      {val0, "ABCDEFG", 7, 6},  // clamped to the new text
+      {val0, "XABCDEF", 1, 1},  // a seventh letter typed at the front
       {val0, "\U0001D49Cb", 3, 3},
-      {val1, "0001234", 7, 6},   // typed at the end
-      {val1, "0009123", 4, 3},   // typed in the middle: still right after the 9
-      {val1, "9000123", 1, 0},   // typed before the first digit
-      {val1, "00023", 3, 4},     // 0001|23 after a backspace: still in front of 23
+      {val1, "0001234", 7, 6},  // typed at the end
+      {val1, "0009123", 4, 3},  // typed in the middle: still right after the 9
+      {val1, "9000123", 1, 0},  // typed before the first digit
+      {val1, "00023", 3, 4},    // 0001|23 after a backspace: still in front of 23
       {val1, "123456a", 7, 6},
       {val1, "12a3456", 3, 2},
       {val1, "", 0, 6},

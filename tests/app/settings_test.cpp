@@ -108,8 +108,8 @@ TEST(SettingsFile, WritesFourValuesWithoutLineEndAfterTheLast) {
 TEST(SettingsFile, AHeaderLineStartingWithAByteOrderMarkReadsBackWhole) {
   TempDir folder;
   for (const Settings& values : {Settings{"\xEF\xBB\xBF", "Bottom", "ABC", "999990"},
-                                Settings{"\xEF\xBB\xBF\xEF\xBB\xBFTop", "", "", "000001"},
-                                Settings{"Top", "\xEF\xBB\xBF", "", "000001"}}) {
+                                 Settings{"\xEF\xBB\xBF\xEF\xBB\xBFTop", "", "", "000001"},
+                                 Settings{"Top", "\xEF\xBB\xBF", "", "000001"}}) {
     write_settings(values, folder.path());
     EXPECT_EQ(initial_settings(getDefaults(folder.path())), values);
   }

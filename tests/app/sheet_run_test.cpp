@@ -310,7 +310,8 @@ TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
     run.generate();
     ADD_FAILURE() << "saving the second sheet did not fail";
   } catch (const zebrant::FileWriteError& error) {
-    EXPECT_NE(std::string(error.what()).find("HBG000053-000104 barcodes.png"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("HBG000053-000104 barcodes.png"), std::string::npos)
+        << error.what();
   }
   EXPECT_TRUE(fs::exists(folder.path() / "HBG000001-000052 barcodes.png"));
   EXPECT_EQ(form.number_text, "000053");

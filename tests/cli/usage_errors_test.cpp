@@ -64,8 +64,9 @@ TEST_F(RasterCommandLineTest, UnknownTypeIsReportedBeforeAnUnknownBarcode) {
 
 TEST_F(CommandLineTest, TypeOptionIsNotOfferedWithoutRasterOutput) {
   if (raster_output_available()) GTEST_SKIP() << "this build has raster output";
-  expect_usage_errors(
-      {{{"create", "12345", "label", "-t", "png"}, "Usage: zebrant create ", "Unrecognised arguments: -t png."}});
+  expect_usage_errors({{{"create", "12345", "label", "-t", "png"},
+                        "Usage: zebrant create ",
+                        "Unrecognised arguments: -t png."}});
 }
 
 TEST_F(CommandLineTest, VersionAndErrorsNameTheProgramAsInvoked) {

@@ -41,7 +41,7 @@ class ScratchFolder {
 // should not count.
 inline std::filesystem::path memory_folder() {
   return std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                    : std::filesystem::temp_directory_path();
+                                                   : std::filesystem::temp_directory_path();
 }
 
 }  // namespace zebrant::testing

@@ -48,7 +48,8 @@ CommandResult run_command(const std::vector<std::string>& arguments, const std::
   std::size_t written = 0;
   if (input.empty()) ::close(in_pipe[1]);
   CommandResult result;
-  pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input.empty() ? -1 : in_pipe[1], POLLOUT, 0}};
+  pollfd fds[3] = {
+      {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input.empty() ? -1 : in_pipe[1], POLLOUT, 0}};
   int open_outputs = 2;
   char buffer[65536];
   while (open_outputs > 0) {
@@ -183,7 +184,8 @@ void svg_to_png(const std::string& svg_path, const std::string& png_path, int dp
   const std::string resolution = std::to_string(dpi);
   const CommandResult result = run_command(
       {"rsvg-convert", "-d", resolution, "-p", resolution, "-b", "white", "-o", png_path, svg_path});
-  if (result.exit_code != 0) throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
+  if (result.exit_code != 0)
+    throw std::runtime_error("rsvg-convert failed on " + svg_path + ": " + result.err);
 }
 
 std::vector<DecodedSymbol> zbar_symbols_in_svg(const std::string& svg_document,

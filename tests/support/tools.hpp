@@ -41,7 +41,8 @@ void write_file(const std::string& path, const std::string& content);
 
 // Data of every symbol zbarimg finds in `image_path`, one entry a symbol.
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").
-std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra = {});
+std::vector<std::string> zbar_decode(const std::string& image_path,
+                                     const std::vector<std::string>& extra = {});
 
 // The symbols zbarimg finds in each of `image_paths`, in one zbarimg run: entry
 // k holds the data of every symbol found in image k (empty when none).

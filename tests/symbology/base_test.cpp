@@ -96,14 +96,15 @@ TEST(OptionMerging, LibraryThenSymbologyThenCaller) {
 
 TEST(OptionMerging, LibraryTableNeverChanges) {
   const WriterOptions expected = {
-      {"module_width", 0.2}, {"module_height", 15.0}, {"quiet_zone", 6.5},      {"font_size", 10},
-      {"text_distance", 5.0}, {"background", "white"}, {"foreground", "black"}, {"write_text", true},
-      {"text", ""},
+      {"module_width", 0.2},   {"module_height", 15.0}, {"quiet_zone", 6.5},
+      {"font_size", 10},       {"text_distance", 5.0},  {"background", "white"},
+      {"foreground", "black"}, {"write_text", true},    {"text", ""},
   };
   EXPECT_EQ(Barcode::default_writer_options(), expected);
   Code39 symbol("abc");
   for (int i = 0; i < 3; ++i) {
-    symbol.render(WriterOptions{{"module_width", 1.0}, {"write_text", false}, {"text", "X"}, {"extra", 1}}, "T");
+    symbol.render(WriterOptions{{"module_width", 1.0}, {"write_text", false}, {"text", "X"}, {"extra", 1}},
+                  "T");
   }
   EXPECT_EQ(Barcode::default_writer_options(), expected);
 }
@@ -128,7 +129,8 @@ TEST(SymbolBase, WriteSendsCompactTextUncompressedWhenCompressIsOn) {
 TEST(SymbolBase, AFailingRenderWritesNoFile) {
   TempDir folder;
   Code39 symbol("A");
-  EXPECT_THROW(symbol.save(folder.file("label"), WriterOptions{{"module_width", "wide"}}), std::invalid_argument);
+  EXPECT_THROW(symbol.save(folder.file("label"), WriterOptions{{"module_width", "wide"}}),
+               std::invalid_argument);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 

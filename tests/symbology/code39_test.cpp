@@ -69,7 +69,7 @@ TEST(Code39, RefusesCharactersOutsideTheTableListingEachOccurrence) {
       {"ab_c!", false, "_, !"},
       {"ab_c!", true, "_, !"},  // asking for a check character changes nothing
       {"A__", false, "_, _"},
-      {"*A*", true, "*, *"},           // start/stop character, never part of a code
+      {"*A*", true, "*, *"},  // start/stop character, never part of a code
       {"a\tb", false, "\t"},
       {"A\xC3\xA9", false, "\xC3\xA9"},  // é is listed as one character
       {"A\xFF", false, "\xEF\xBF\xBD"},  // a byte that is not UTF-8 shows as U+FFFD

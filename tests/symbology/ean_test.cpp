@@ -143,8 +143,11 @@ TEST(EanNoChecksum, WithoutAGivenCheckCharacterItIsZero) {
 
 TEST(EanNoChecksum, AGivenCheckCharacterMustBeADigit) {
   // The bars are drawn from it, so a letter there is refused at once.
-  expect_error<IllegalCharacterError>([] { EAN13("123456789012X", nullptr, {{"no_checksum", true}}); },
-                                      "EAN code can only contain numbers.");
+  expect_error<IllegalCharacterError>(
+      [] {
+        EAN13("123456789012X", nullptr, {{"no_checksum", true}});
+      },
+      "EAN code can only contain numbers.");
 }
 
 TEST(EanOptions, OtherNamesAreIgnoredButNoChecksumMustBeABoolean) {

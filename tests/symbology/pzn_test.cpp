@@ -68,7 +68,8 @@ TEST(Pzn, RefusedInputs) {
       {"PZN7", "12a456", typeid(IllegalCharacterError), "PZN can only contain numbers."},
       {"PZN7", "", typeid(IllegalCharacterError), "PZN can only contain numbers."},
       {"PZN7", "12 45", typeid(IllegalCharacterError), "PZN can only contain numbers."},
-      {"PZN8", "\xD9\xA1\xD9\xA2", typeid(IllegalCharacterError), "PZN can only contain numbers."},  // Arabic digits
+      {"PZN8", "\xD9\xA1\xD9\xA2", typeid(IllegalCharacterError),
+       "PZN can only contain numbers."},  // Arabic digits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind + " " + c.input);

@@ -169,7 +169,8 @@ TEST(Registry, GetWithoutACodeIsTheClassAndWithACodeASymbol) {
 
 TEST(Registry, ConstructorOptionsPassThroughAndUnknownOnesAreRefused) {
   EXPECT_EQ(get("code39", "HERB000123", nullptr, {{"add_checksum", false}})->get_fullcode(), "HERB000123");
-  EXPECT_EQ(get_barcode("code39", "HERB000123", nullptr, {{"add_checksum", true}})->get_fullcode(), "HERB000123W");
+  EXPECT_EQ(get_barcode("code39", "HERB000123", nullptr, {{"add_checksum", true}})->get_fullcode(),
+            "HERB000123W");
   struct Refused {
     const char* name;
     ConstructorOptions options;
@@ -196,7 +197,8 @@ TEST(Generate, ToAFileNameReturnsTheNameWithTheWritersExtension) {
   EXPECT_EQ(generate("code39", "ABC", nullptr, dir.file("plain")), dir.file("plain.svg"));
   EXPECT_TRUE(testing::xml_well_formed(read_file(dir.file("plain.svg"))));
   // Writer options never reach the constructor: compress is no Code 39 option.
-  EXPECT_EQ(generate("Code39", "ABC", std::make_shared<SVGWriter>(), dir.file("packed"), WriterOptions{{"compress", true}}),
+  EXPECT_EQ(generate("Code39", "ABC", std::make_shared<SVGWriter>(), dir.file("packed"),
+                     WriterOptions{{"compress", true}}),
             dir.file("packed.svgz"));
   EXPECT_EQ(read_file(dir.file("packed.svgz")).substr(0, 2), "\x1f\x8b");
   const std::string with_text = generate("pzn", "123456", nullptr, dir.file("text"), std::nullopt, "HELLO");
@@ -208,7 +210,8 @@ TEST(Generate, ToAStreamWritesTheOutputAndRenderOnlyWritesNothing) {
   const testing::ScopedWorkingDirectory inside(dir.path());
   std::ostringstream stream;
   generate("code39", "ABC", nullptr, stream, WriterOptions{{"compress", true}});
-  const RenderOutput output = generate("code39", "ABC", nullptr, render_only, WriterOptions{{"compress", true}});
+  const RenderOutput output =
+      generate("code39", "ABC", nullptr, render_only, WriterOptions{{"compress", true}});
   // The compact document, written uncompressed, and the same bytes rendered.
   EXPECT_EQ(stream.str().substr(0, 5), "<?xml");
   EXPECT_EQ(std::get<std::string>(output), stream.str());
@@ -218,14 +221,15 @@ TEST(Generate, ToAStreamWritesTheOutputAndRenderOnlyWritesNothing) {
 #if ZEBRANT_HAS_IMAGING
 TEST(Generate, TheRasterWriterSavesItsFormatAndRendersImages) {
   TempDir dir;
-  const std::string file =
-      generate("CODE39", "HERB000123", std::make_shared<ImageWriter>(), dir.file("label"), WriterOptions{{"format", "JPEG"}});
+  const std::string file = generate("CODE39", "HERB000123", std::make_shared<ImageWriter>(),
+                                    dir.file("label"), WriterOptions{{"format", "JPEG"}});
   EXPECT_EQ(file, dir.file("label.jpeg"));
   EXPECT_EQ(testing::identify(file, "%m"), "JPEG");
 
   const RenderOutput output = generate("code39", "HERB000123", std::make_shared<ImageWriter>(), render_only,
                                        WriterOptions{{"module_height", 10.0}});
-  EXPECT_EQ(std::get<Image>(output).height(), static_cast<int>((2.0 + 10.0 + 10 * 0.352777778 / 2 + 5.0) * 300 / 25.4));
+  EXPECT_EQ(std::get<Image>(output).height(),
+            static_cast<int>((2.0 + 10.0 + 10 * 0.352777778 / 2 + 5.0) * 300 / 25.4));
 
   std::ostringstream stream;
   generate("code39", "HERB000123", std::make_shared<ImageWriter>(), stream, WriterOptions{{"format", "gif"}});

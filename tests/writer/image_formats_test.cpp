@@ -83,8 +83,9 @@ Image colourful(PixelFormat format = PixelFormat::RGB) {
   image.set_pixel(129, 6, Rgba{4, 5, 6, 7});
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < 36; ++x) {
-      image.set_pixel(x, y, Rgba{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 40),
-                                 static_cast<std::uint8_t>(200 + x + y), static_cast<std::uint8_t>(255 - x)});
+      image.set_pixel(x, y,
+                      Rgba{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 40),
+                           static_cast<std::uint8_t>(200 + x + y), static_cast<std::uint8_t>(255 - x)});
     }
   }
   image.fill_rectangle(40, 2, 120, 4, Rgba{0xC5, 0xC5, 0xFF, 255});  // values that need a PCX count byte
@@ -148,7 +149,8 @@ TEST(LosslessFormats, PngAndTiffKeepAlpha) {
   for (const char* format : {"PNG", "TIFF"}) {
     const std::string file = dir.file(std::string("alpha.") + format);
     save_image(image, file, format);
-    EXPECT_EQ(bytes_differing(decoded_by_imagemagick(file, true), std::string(image.data().begin(), image.data().end())),
+    EXPECT_EQ(bytes_differing(decoded_by_imagemagick(file, true),
+                              std::string(image.data().begin(), image.data().end())),
               0u)
         << format;
   }
@@ -159,7 +161,8 @@ TEST(Gif, MoreThan256ColoursAreReducedToANearPalette) {
   Image image(64, 64, PixelFormat::RGB, Rgba{});
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
-      image.set_pixel(x, y, Rgba{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 128, 255});
+      image.set_pixel(x, y,
+                      Rgba{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 128, 255});
     }
   }
   save_image(image, dir.file("many.gif"), "GIF");
@@ -169,7 +172,8 @@ TEST(Gif, MoreThan256ColoursAreReducedToANearPalette) {
   int worst = 0;
   double total = 0;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
-    const int error = std::abs(static_cast<unsigned char>(decoded[i]) - static_cast<unsigned char>(original[i]));
+    const int error =
+        std::abs(static_cast<unsigned char>(decoded[i]) - static_cast<unsigned char>(original[i]));
     worst = std::max(worst, error);
     total += error;
   }
@@ -219,8 +223,9 @@ std::string decode_msp(const std::string& file) {
 
 TEST(OneBitFormats, AreTheImageThresholdedAtMiddleGrey) {
   // Columns: black, dark grey, just below and at middle grey, light, white, red, yellow.
-  const Rgba columns[] = {{0, 0, 0, 255},       {60, 60, 60, 255},    {127, 127, 127, 255}, {128, 128, 128, 255},
-                          {200, 200, 200, 255}, {255, 255, 255, 255}, {255, 0, 0, 255},     {255, 255, 0, 255}};
+  const Rgba columns[] = {{0, 0, 0, 255},       {60, 60, 60, 255},    {127, 127, 127, 255},
+                          {128, 128, 128, 255}, {200, 200, 200, 255}, {255, 255, 255, 255},
+                          {255, 0, 0, 255},     {255, 255, 0, 255}};
   Image image(9, 3, PixelFormat::RGB, Rgba{255, 255, 255, 255});
   Image expected = image;
   for (int x = 0; x < 8; ++x) {
@@ -241,7 +246,8 @@ TEST(OneBitFormats, AnMspLabelIsTheBlackAndWhiteRender) {
   auto writer = std::make_shared<ImageWriter>();
   Code39 symbol("HERB000123", writer, false);
   const Image image = std::get<Image>(symbol.render(WriterOptions{{"write_text", false}}));
-  const std::string file = symbol.save(dir.file("label"), WriterOptions{{"format", "msp"}, {"write_text", false}});
+  const std::string file =
+      symbol.save(dir.file("label"), WriterOptions{{"format", "msp"}, {"write_text", false}});
   EXPECT_EQ(file, dir.file("label.msp"));
   EXPECT_EQ(decode_msp(read_file(file)), rgb_bytes(image));
 }

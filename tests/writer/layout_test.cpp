@@ -34,11 +34,11 @@ struct SizeCase {
 // Writer defaults: module 10 mm wide and high, quiet zone 6.5 mm, text 5 mm below.
 TEST(CalculateSize, TruncatesAndAddsHalfTheFontForText) {
   const SizeCase cases[] = {
-      {"no text", 10, "", 3, 1, 300, {507, 141}},         // 43 mm, 12 mm
-      {"with text", 10, "A", 3, 1, 300, {507, 221}},      // 12 + 3.5277/2 + 5 = 18.76 mm
-      {"font size 0", 0, "A", 3, 1, 300, {507, 141}},     // no text band
-      {"two lines", 10, "", 3, 2, 300, {507, 259}},       // 22 mm
-      {"millimetres", 10, "A", 3, 1, 25.4, {43, 18}},     // 18.76 mm truncated
+      {"no text", 10, "", 3, 1, 300, {507, 141}},      // 43 mm, 12 mm
+      {"with text", 10, "A", 3, 1, 300, {507, 221}},   // 12 + 3.5277/2 + 5 = 18.76 mm
+      {"font size 0", 0, "A", 3, 1, 300, {507, 141}},  // no text band
+      {"two lines", 10, "", 3, 2, 300, {507, 259}},    // 22 mm
+      {"millimetres", 10, "A", 3, 1, 25.4, {43, 18}},  // 18.76 mm truncated
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -127,8 +127,8 @@ TEST(Layout, OptionalOperationsMaySkipRequiredOnesMayNot) {
 TEST(Layout, RegisterCallbackReplacesTheOperation) {
   SymbolLikeWriter writer;
   int painted = 0;
-  writer.register_callback("paint_module",
-                           BaseWriter::PaintModuleFn([&](double, double, double, const std::string&) { ++painted; }));
+  writer.register_callback("paint_module", BaseWriter::PaintModuleFn([&](double, double, double,
+                                                                         const std::string&) { ++painted; }));
   writer.render({"1101"});
   EXPECT_EQ(painted, 3);
   EXPECT_TRUE(writer.modules.empty());

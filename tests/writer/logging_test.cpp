@@ -73,8 +73,9 @@ TEST(ImagingStatus, AMissingImagingFacilityIsLoggedOnceOnTheZebrantLogger) {
   ASSERT_EQ(zebrant_records().size(), 1u);
   EXPECT_EQ(zebrant_records()[0].logger, "Zebrant");
   EXPECT_EQ(zebrant_records()[0].level, LogLevel::info);
-  EXPECT_EQ(zebrant_records()[0].message,
-            "Imaging libraries (FreeType, libpng, libjpeg, libtiff, giflib) not found. Image output disabled");
+  EXPECT_EQ(
+      zebrant_records()[0].message,
+      "Imaging libraries (FreeType, libpng, libjpeg, libtiff, giflib) not found. Image output disabled");
 }
 
 }  // namespace

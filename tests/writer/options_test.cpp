@@ -58,9 +58,9 @@ TEST(SetOptions, StripsLeadingUnderscoresAndSkipsUnknownNames) {
   SVGWriter writer;
   writer.set_options({{"__module_width", 0.3},
                       {"_compress", true},
-                      {"write_text", false},   // read by the symbol, not by a writer
-                      {"format", "PNG"},       // a raster writer option
-                      {"_group", "x"},         // private state is not an option
+                      {"write_text", false},  // read by the symbol, not by a writer
+                      {"format", "PNG"},      // a raster writer option
+                      {"_group", "x"},        // private state is not an option
                       {"callbacks", 1},
                       {"", 1},
                       {"dpi", 300}});
@@ -73,9 +73,16 @@ TEST(SetOptions, StripsLeadingUnderscoresAndSkipsUnknownNames) {
 
 TEST(SetOptions, TakesEveryOptionAttribute) {
   testing::RecordingWriter writer;
-  writer.set_options({{"module_width", 1}, {"module_height", 2}, {"font_size", 3}, {"quiet_zone", 4},
-                      {"background", "b"}, {"foreground", "f"}, {"text", "t"}, {"human", "h"},
-                      {"text_distance", 5}, {"center_text", false}});
+  writer.set_options({{"module_width", 1},
+                      {"module_height", 2},
+                      {"font_size", 3},
+                      {"quiet_zone", 4},
+                      {"background", "b"},
+                      {"foreground", "f"},
+                      {"text", "t"},
+                      {"human", "h"},
+                      {"text_distance", 5},
+                      {"center_text", false}});
   EXPECT_EQ(writer.module_width, 1);
   EXPECT_EQ(writer.module_height, 2);
   EXPECT_EQ(writer.font_size, 3);

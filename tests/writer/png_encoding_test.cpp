@@ -23,8 +23,9 @@ using testing::TempDir;
 std::string inflate_all(const std::string& stream, std::size_t expected_size) {
   std::string out(expected_size + 1, '\0');  // one spare byte shows a stream that is too long
   uLongf size = static_cast<uLongf>(out.size());
-  const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                                reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
+  const int result =
+      uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(stream.data()),
+                 static_cast<uLong>(stream.size()));
   EXPECT_EQ(result, Z_OK) << "zlib refuses the stream";
   out.resize(size);
   return out;
@@ -89,8 +90,8 @@ TEST(ScanlineDeflate, ZlibInflatesExactlyTheScanlines) {
 // A repeated row is a back reference as far back as one scanline: scanlines
 // at both ends of every distance code's range (RFC 1951, 3.2.5).
 TEST(ScanlineDeflate, EveryDistanceCodeInflates) {
-  const std::size_t bases[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
-                               49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+  const std::size_t bases[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,   25,   33,
+                               49,   65,   97,   129,  193,  257,   385,   513,   769,  1025, 1537,
                                2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769};
   for (std::size_t code = 0; code + 1 < std::size(bases); ++code) {
     for (const std::size_t distance : {bases[code], bases[code + 1] - 1}) {
@@ -98,7 +99,8 @@ TEST(ScanlineDeflate, EveryDistanceCodeInflates) {
       if (row_bytes == 0) continue;
       SCOPED_TRACE(distance);
       std::vector<std::uint8_t> rows(row_bytes * 3);
-      for (std::size_t x = 0; x < row_bytes; ++x) rows[x] = rows[row_bytes + x] = static_cast<std::uint8_t>(x * 31);
+      for (std::size_t x = 0; x < row_bytes; ++x)
+        rows[x] = rows[row_bytes + x] = static_cast<std::uint8_t>(x * 31);
       const std::string expected = scanlines(rows, row_bytes, 3);
       EXPECT_EQ(inflate_all(deflate_scanlines(rows.data(), row_bytes, 3), expected.size()), expected);
     }
@@ -117,7 +119,8 @@ Image image_of_colours(int width, int height, int colours) {
   Image image(width, height, PixelFormat::RGB, Rgba{255, 255, 255});
   std::mt19937 random(static_cast<unsigned>(width * 1000 + colours));
   const auto colour = [](int i) {
-    return Rgba{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i * 7)};
+    return Rgba{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                static_cast<std::uint8_t>(i * 7)};
   };
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -139,10 +142,19 @@ TEST(PngEncoding, FewColoursGiveTheSmallestPaletteAndTheSamePixels) {
     int bit_depth, colour_type;  // 3: palette, 2: RGB
   };
   const Case cases[] = {
-      {1, 1, 1, 1, 3},    {9, 4, 2, 1, 3},    {7, 3, 3, 2, 3},    {8, 5, 4, 2, 3},   {13, 6, 5, 4, 3},
-      {33, 9, 16, 4, 3},  {31, 9, 17, 8, 3},  {64, 20, 256, 8, 3}, {64, 20, 257, 8, 2},
+      {1, 1, 1, 1, 3},
+      {9, 4, 2, 1, 3},
+      {7, 3, 3, 2, 3},
+      {8, 5, 4, 2, 3},
+      {13, 6, 5, 4, 3},
+      {33, 9, 16, 4, 3},
+      {31, 9, 17, 8, 3},
+      {64, 20, 256, 8, 3},
+      {64, 20, 257, 8, 2},
       // Repeated rows too short or too long for a back reference (found by fuzzing).
-      {1, 40, 17, 8, 3},  {2, 40, 17, 8, 3},  {33000, 4, 20, 8, 3},
+      {1, 40, 17, 8, 3},
+      {2, 40, 17, 8, 3},
+      {33000, 4, 20, 8, 3},
   };
   TempDir dir;
   for (const Case& c : cases) {

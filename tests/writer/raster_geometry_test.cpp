@@ -69,13 +69,12 @@ TEST_P(RasterSize, TextIsCentredOnTheBars) {
   EXPECT_NEAR((text.left + text.right + 1) / 2.0, GetParam().text_centre, 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Code39, RasterSize,
-                         ::testing::Values(SizeCase{7, 397, 198.90}, SizeCase{8, 435, 217.80},
-                                           SizeCase{9, 473, 236.69}, SizeCase{10, 511, 255.59},
-                                           SizeCase{11, 548, 274.49}, SizeCase{12, 586, 293.39},
-                                           SizeCase{13, 624, 312.28}, SizeCase{14, 662, 331.18},
-                                           SizeCase{41, 1682, 841.42}),
-                         [](const auto& info) { return std::to_string(info.param.characters) + "_characters"; });
+INSTANTIATE_TEST_SUITE_P(
+    Code39, RasterSize,
+    ::testing::Values(SizeCase{7, 397, 198.90}, SizeCase{8, 435, 217.80}, SizeCase{9, 473, 236.69},
+                      SizeCase{10, 511, 255.59}, SizeCase{11, 548, 274.49}, SizeCase{12, 586, 293.39},
+                      SizeCase{13, 624, 312.28}, SizeCase{14, 662, 331.18}, SizeCase{41, 1682, 841.42}),
+    [](const auto& info) { return std::to_string(info.param.characters) + "_characters"; });
 
 TEST(RasterGeometry, BarsFillRows11To188FromColumn30) {
   const Image image = render_code39(12);

@@ -19,8 +19,8 @@ Image painted_rectangle_by_rectangle(const ModulePattern& pattern, const WriterO
   testing::RecordingWriter recorder;
   recorder.set_options(options);
   recorder.render(pattern);
-  const auto [width, height] =
-      recorder.calculate_size(static_cast<int>(pattern.front().size()), static_cast<int>(pattern.size()), dpi);
+  const auto [width, height] = recorder.calculate_size(static_cast<int>(pattern.front().size()),
+                                                       static_cast<int>(pattern.size()), dpi);
   Image image(width, height, PixelFormat::RGB, recorder.background);
   for (const testing::ModuleCall& call : recorder.modules) {
     image.fill_rectangle(mm2px(call.x, dpi), mm2px(call.y, dpi), mm2px(call.x + call.width, dpi),

@@ -22,7 +22,9 @@ class RecordingWriter : public BaseWriter {
                    [this](double x, double y, double width, const std::string& colour) {
                      modules.push_back({x, y, width, colour});
                    },
-                   [this](double x, double y) { text_at = std::pair{x, y}; },
+                   [this](double x, double y) {
+                     text_at = std::pair{x, y};
+                   },
                    [this] { return RenderOutput{std::string("finished")}; }) {}
 
   std::optional<ModulePattern> initialized_with;

@@ -21,9 +21,9 @@ struct Codec {
 
 // Sorted by name; JPG and TIF are the usual short names of JPEG and TIFF.
 constexpr std::array kCodecs = {
-    Codec{"BMP", encoders::bmp},   Codec{"GIF", encoders::gif},   Codec{"JPEG", encoders::jpeg},
-    Codec{"JPG", encoders::jpeg},  Codec{"MSP", encoders::msp},   Codec{"PCX", encoders::pcx},
-    Codec{"PNG", encoders::png},   Codec{"TIF", encoders::tiff},  Codec{"TIFF", encoders::tiff},
+    Codec{"BMP", encoders::bmp},  Codec{"GIF", encoders::gif},  Codec{"JPEG", encoders::jpeg},
+    Codec{"JPG", encoders::jpeg}, Codec{"MSP", encoders::msp},  Codec{"PCX", encoders::pcx},
+    Codec{"PNG", encoders::png},  Codec{"TIF", encoders::tiff}, Codec{"TIFF", encoders::tiff},
     Codec{"XBM", encoders::xbm},
 };
 
@@ -39,20 +39,23 @@ const Codec& codec_for(std::string_view format) {
   if (const Codec* codec = find_codec(format)) return *codec;
   std::string known;
   for (const Codec& codec : kCodecs) known += (known.empty() ? "" : ", ") + std::string(codec.name);
-  throw std::invalid_argument("Unknown image format '" + std::string(format) + "'; known formats: " + known + ".");
+  throw std::invalid_argument("Unknown image format '" + std::string(format) + "'; known formats: " + known +
+                              ".");
 }
 
 }  // namespace
 
 void encoders::require_size(const Image& image, std::string_view format, std::int64_t max_side) {
   if (image.empty()) {
-    throw ImageEncodeError("An image of " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
-                           " pixels has nothing to encode as " + std::string(format) + ".");
+    throw ImageEncodeError("An image of " + std::to_string(image.width()) + " x " +
+                           std::to_string(image.height()) + " pixels has nothing to encode as " +
+                           std::string(format) + ".");
   }
   if (image.width() > max_side || image.height() > max_side) {
-    throw ImageEncodeError("An image of " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
-                           " pixels is too large for " + std::string(format) + " (at most " +
-                           std::to_string(max_side) + " pixels each way).");
+    throw ImageEncodeError("An image of " + std::to_string(image.width()) + " x " +
+                           std::to_string(image.height()) + " pixels is too large for " +
+                           std::string(format) + " (at most " + std::to_string(max_side) +
+                           " pixels each way).");
   }
 }
 
@@ -70,7 +73,8 @@ std::string encode_image(const Image& image, std::string_view format, double dpi
 void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi) {
   const std::string bytes = encode_image(image, format, dpi);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("Cannot write the " + ascii_upper(format) + " image to the output stream.");
+  if (!out)
+    throw std::runtime_error("Cannot write the " + ascii_upper(format) + " image to the output stream.");
 }
 
 void save_image(const Image& image, const std::string& path, std::string_view format, double dpi) {

@@ -32,11 +32,14 @@ struct FreeTypeErrorText {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {v, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST \
+  { 0, nullptr }          \
+  }                       \
+  ;
 constexpr FreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
 
-std::string describe(FT_Error error) {
+    std::string describe(FT_Error error) {
   for (const auto& entry : kFreeTypeErrors) {
     if (entry.text != nullptr && entry.code == error) return entry.text;
   }
@@ -65,10 +68,10 @@ int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 // One glyph as rendered at the face's size, kept for later texts.
 struct Glyph {
   FT_UInt index = 0;
-  FT_Pos advance = 0;  // 26.6 fixed point
+  FT_Pos advance = 0;     // 26.6 fixed point
   int left = 0, top = 0;  // bitmap's top-left pixel from the pen origin (left edge, baseline)
   int width = 0, rows = 0;
-  bool drawable = true;  // grey or one-bit coverage; colour glyphs are measured only
+  bool drawable = true;                // grey or one-bit coverage; colour glyphs are measured only
   std::vector<std::uint8_t> coverage;  // 0 to 255, row by row
 };
 
@@ -89,8 +92,9 @@ Glyph copy_glyph(FT_UInt index, const FT_GlyphSlot slot) {
     const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
     std::uint8_t* target = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
     for (int column = 0; column < glyph.width; ++column) {
-      target[column] = mono ? static_cast<std::uint8_t>(((source[column >> 3] >> (7 - (column & 7))) & 1) * 255u)
-                            : source[column];
+      target[column] =
+          mono ? static_cast<std::uint8_t>(((source[column >> 3] >> (7 - (column & 7))) & 1) * 255u)
+               : source[column];
     }
   }
   return glyph;
@@ -109,7 +113,9 @@ struct FileIdentity {
 std::optional<FileIdentity> identity_of(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  const auto nanoseconds = [](const timespec& t) {
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+  };
   return FileIdentity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
                       nanoseconds(status.st_ctim)};
 }
@@ -161,8 +167,8 @@ struct Font::Face {
     FT_Face f = face.get();
     const FT_UInt index = FT_Get_Char_Index(f, code_point);
     if (const FT_Error error = FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-      throw FontError("Cannot draw the character U+" + std::to_string(static_cast<unsigned>(code_point)) + ": " +
-                      describe(error));
+      throw FontError("Cannot draw the character U+" + std::to_string(static_cast<unsigned>(code_point)) +
+                      ": " + describe(error));
     }
     // Text-sized glyphs are kept; a huge one (a font of thousands of pixels)
     // is used once and dropped, so that the cache stays small.
@@ -214,7 +220,8 @@ std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pix
 // file changed, replaced or removed is opened (and fails) anew.
 std::shared_ptr<const Font::Face> Font::Face::shared(const std::string& path, double pixel_size) {
   const std::optional<FileIdentity> identity = identity_of(path);
-  const bool cacheable = identity && std::isfinite(pixel_size) && pixel_size > 0 && pixel_size <= kMaxPixelSize;
+  const bool cacheable =
+      identity && std::isfinite(pixel_size) && pixel_size > 0 && pixel_size <= kMaxPixelSize;
   if (!cacheable) return open(path, pixel_size);
   struct Entry {
     FileIdentity identity;
@@ -279,8 +286,8 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
       const long long image_y = baseline + top + row;
       if (image_y < 0 || image_y >= image.height()) continue;
       const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
-      std::uint8_t* pixel = image.row(static_cast<int>(image_y)) +
-                            static_cast<std::size_t>(glyph_x + first_column) * channels;
+      std::uint8_t* pixel =
+          image.row(static_cast<int>(image_y)) + static_cast<std::size_t>(glyph_x + first_column) * channels;
       for (int column = first_column; column < end_column; ++column, pixel += channels) {
         const unsigned coverage = source[column];
         if (coverage == 0) continue;
@@ -289,7 +296,8 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
           continue;
         }
         for (int c = 0; c < channels; ++c) {
-          pixel[c] = static_cast<std::uint8_t>((ink[c] * coverage + pixel[c] * (255u - coverage) + 127u) / 255u);
+          pixel[c] =
+              static_cast<std::uint8_t>((ink[c] * coverage + pixel[c] * (255u - coverage) + 127u) / 255u);
         }
       }
     }

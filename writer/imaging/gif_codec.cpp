@@ -34,7 +34,8 @@ IndexedImage quantised_palette(const Image& image) {
     throw ImageEncodeError("Cannot encode the image as GIF: the colours cannot be reduced to 256.");
   }
   colours.resize(static_cast<std::size_t>(std::clamp(size, 1, static_cast<int>(kMaxPaletteColours))));
-  for (const GifColorType& colour : colours) result.palette.push_back(Rgba{colour.Red, colour.Green, colour.Blue});
+  for (const GifColorType& colour : colours)
+    result.palette.push_back(Rgba{colour.Red, colour.Green, colour.Blue});
   return result;
 }
 

@@ -10,7 +10,8 @@ namespace zebrant {
 
 std::string encoders::msp(const Image& image, double) {
   require_size(image, "MSP", 65535);
-  const auto width = static_cast<std::uint16_t>(image.width()), height = static_cast<std::uint16_t>(image.height());
+  const auto width = static_cast<std::uint16_t>(image.width()),
+             height = static_cast<std::uint16_t>(image.height());
   // Sixteen little-endian words: keys "DanM", size, aspect ratios, printer size,
   // aspect correction, the checksum (the XOR of the words before it) and padding.
   std::array<std::uint16_t, 16> header = {0x6144, 0x4D6E, width, height, 1, 1, 1, 1, width, height};

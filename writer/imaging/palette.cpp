@@ -78,7 +78,8 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
     std::uint8_t* indices = result.indices.data() + y * width;
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
-    if (above != nullptr && (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
+    if (above != nullptr &&
+        (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
       result.repeats[y] = true;
       continue;
     }

@@ -34,7 +34,8 @@ std::string encoders::pcx(const Image& image, double dpi) {
   require_size(image, "PCX", 65535);
   // Bytes per plane line must be even.
   const std::size_t bytes_per_line = (static_cast<std::size_t>(image.width()) + 1) / 2 * 2;
-  const auto resolution = static_cast<std::uint32_t>(std::isfinite(dpi) && dpi > 0 ? std::min(std::round(dpi), 65535.0) : 0);
+  const auto resolution =
+      static_cast<std::uint32_t>(std::isfinite(dpi) && dpi > 0 ? std::min(std::round(dpi), 65535.0) : 0);
   std::string out;
   out += static_cast<char>(0x0A);  // ZSoft
   out += static_cast<char>(5);     // version 3.0 and later
@@ -46,12 +47,12 @@ std::string encoders::pcx(const Image& image, double dpi) {
   put_u16(out, static_cast<std::uint32_t>(image.height() - 1));
   put_u16(out, resolution);
   put_u16(out, resolution);
-  out.append(48, '\0');            // 16-colour palette: unused
-  out += '\0';                     // reserved
-  out += static_cast<char>(3);     // planes: red, green, blue
+  out.append(48, '\0');         // 16-colour palette: unused
+  out += '\0';                  // reserved
+  out += static_cast<char>(3);  // planes: red, green, blue
   put_u16(out, static_cast<std::uint32_t>(bytes_per_line));
-  put_u16(out, 1);                 // colour palette
-  out.resize(kHeaderSize, '\0');   // screen size and filler
+  put_u16(out, 1);                // colour palette
+  out.resize(kHeaderSize, '\0');  // screen size and filler
   std::vector<std::uint8_t> line(bytes_per_line, 0);
   const int channels = image.channels();
   for (int y = 0; y < image.height(); ++y) {

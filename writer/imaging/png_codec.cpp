@@ -64,8 +64,8 @@ constexpr int kStrategy = Z_DEFAULT_STRATEGY;
 bool write_rows(png_structp png, png_infop info, const Image& image, png_bytep* rows, double dpi) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
-               image.format() == PixelFormat::RGBA ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
+               8, image.format() == PixelFormat::RGBA ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (const std::uint32_t dpm = encoders::dots_per_metre(dpi)) {
     png_set_pHYs(png, info, dpm, dpm, PNG_RESOLUTION_METER);
@@ -152,12 +152,14 @@ void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
   out.append(type, 4);
   out.append(data);
   const auto* checked = reinterpret_cast<const Bytef*>(out.data() + start);
-  put_u32_big_endian(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), checked,
-                                                           static_cast<uInt>(out.size() - start))));
+  put_u32_big_endian(out, static_cast<std::uint32_t>(
+                              crc32(crc32(0, nullptr, 0), checked, static_cast<uInt>(out.size() - start))));
 }
 
 // The smallest PNG bit depth that holds indices into a palette of `colours`.
-int palette_bit_depth(std::size_t colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8; }
+int palette_bit_depth(std::size_t colours) {
+  return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
 
 // Rows of one index a pixel packed `bit_depth` bits a pixel, leftmost pixel in
 // the high bits, each row starting on a byte.
@@ -180,7 +182,8 @@ std::vector<std::uint8_t> pack_rows(const std::uint8_t* indices, std::size_t wid
 // goes through deflate_scanlines, whose cost follows the rows that differ
 // where zlib's follows every byte.
 std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
-  const auto width = static_cast<std::size_t>(image.width()), height = static_cast<std::size_t>(image.height());
+  const auto width = static_cast<std::size_t>(image.width()),
+             height = static_cast<std::size_t>(image.height());
   const int bit_depth = palette_bit_depth(indexed.palette.size());
   const std::size_t row_bytes = (width * bit_depth + 7) / 8;
   std::string header;
@@ -199,9 +202,10 @@ std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
   // packing reads every row.
   if (bit_depth < 8) fill_repeated_rows(indexed, width);
   const std::string data =
-      bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
-                     : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
-                                         row_bytes, height, &indexed.repeats);
+      bit_depth == 8
+          ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
+          : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
+                              row_bytes, height, &indexed.repeats);
 
   std::string out = "\x89PNG\r\n\x1a\n";
   out.reserve(out.size() + data.size() + palette.size() + 128);
@@ -234,7 +238,6 @@ std::string encoders::png(const Image& image, double dpi) {
   return true_colour_png(image, dpi);
 }
 
-
 Image read_png(const std::string& path) {
   const auto fail = [&path](const std::string& reason) {
     return ImageReadError("Cannot read the PNG file '" + path + "': " + reason);
@@ -254,12 +257,13 @@ Image read_png(const std::string& path) {
   if (handles.info == nullptr) throw std::bad_alloc();
   png_uint_32 width = 0, height = 0;
   int channels = 0;
-  if (!read_header(handles.png, handles.info, file.get(), &width, &height, &channels)) throw fail(state.error);
+  if (!read_header(handles.png, handles.info, file.get(), &width, &height, &channels))
+    throw fail(state.error);
   if (channels != 3 && channels != 4) throw fail("unexpected channel count " + std::to_string(channels));
   Image image;
   try {
-    image = Image(static_cast<int>(width), static_cast<int>(height), channels == 4 ? PixelFormat::RGBA : PixelFormat::RGB,
-                  Rgba{});
+    image = Image(static_cast<int>(width), static_cast<int>(height),
+                  channels == 4 ? PixelFormat::RGBA : PixelFormat::RGB, Rgba{});
   } catch (const std::length_error& error) {
     throw fail(error.what());
   }

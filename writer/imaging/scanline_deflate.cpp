@@ -22,13 +22,14 @@ constexpr std::size_t kMaxDistance = 32768;
 constexpr unsigned kEndOfBlock = 256;
 
 // RFC 1951, 3.2.5: length codes 257 to 285 and distance codes 0 to 29.
-constexpr std::array<unsigned, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<unsigned, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                  15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                  67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<unsigned, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<unsigned, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<unsigned, 30> kDistanceBase = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<unsigned, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
@@ -52,7 +53,8 @@ class BitWriter {
 
   // Writes out what is left, the last byte padded with zero bits.
   void flush() {
-    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, buffer_ >>= 8) out_ += static_cast<char>(buffer_);
+    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, buffer_ >>= 8)
+      out_ += static_cast<char>(buffer_);
   }
 
  private:
@@ -166,8 +168,10 @@ void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t
     const std::size_t limit = stride - i;
     const std::uint8_t* previous = i > 0 ? line + i - 1 : before_line;
     // The first byte settles most positions of a row of text without a scan.
-    const std::size_t run = previous != nullptr && line[i] == *previous ? run_length(line + i, *previous, limit) : 0;
-    const std::size_t vertical = above != nullptr && line[i] == above[i] ? common_length(line + i, above + i, limit) : 0;
+    const std::size_t run =
+        previous != nullptr && line[i] == *previous ? run_length(line + i, *previous, limit) : 0;
+    const std::size_t vertical =
+        above != nullptr && line[i] == above[i] ? common_length(line + i, above + i, limit) : 0;
     if (std::max(run, vertical) >= kMinMatch) {
       const bool use_run = run >= vertical;
       repeat(writer, use_run ? run : vertical, use_run ? 1 : stride);
@@ -221,7 +225,8 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   if (repeats == nullptr) {
     compared.resize(height);
     for (std::size_t y = 1; y < height; ++y) {
-      compared[y] = row_bytes == 0 || std::memcmp(rows + y * row_bytes, rows + (y - 1) * row_bytes, row_bytes) == 0;
+      compared[y] =
+          row_bytes == 0 || std::memcmp(rows + y * row_bytes, rows + (y - 1) * row_bytes, row_bytes) == 0;
     }
     repeats = &compared;
   }

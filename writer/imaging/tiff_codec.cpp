@@ -30,7 +30,8 @@ MemoryFile& file_of(thandle_t handle) { return *static_cast<MemoryFile*>(handle)
 tmsize_t read_proc(thandle_t handle, void* data, tmsize_t size) {
   MemoryFile& file = file_of(handle);
   if (size < 0 || file.position >= file.bytes.size()) return 0;
-  const auto count = static_cast<std::size_t>(std::min<toff_t>(static_cast<toff_t>(size), file.bytes.size() - file.position));
+  const auto count = static_cast<std::size_t>(
+      std::min<toff_t>(static_cast<toff_t>(size), file.bytes.size() - file.position));
   std::memcpy(data, file.bytes.data() + file.position, count);
   file.position += count;
   return static_cast<tmsize_t>(count);
@@ -53,8 +54,10 @@ tmsize_t write_proc(thandle_t handle, void* data, tmsize_t size) {
 toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
   MemoryFile& file = file_of(handle);
   toff_t base = 0;
-  if (whence == SEEK_CUR) base = file.position;
-  else if (whence == SEEK_END) base = file.bytes.size();
+  if (whence == SEEK_CUR)
+    base = file.position;
+  else if (whence == SEEK_END)
+    base = file.bytes.size();
   // Offsets come as unsigned; a backward seek wraps around, as it does for files.
   file.position = base + offset;
   return file.position;
@@ -96,16 +99,18 @@ std::string encoders::tiff(const Image& image, double dpi) {
   TIFFOpenOptionsSetErrorHandlerExtR(handles.options, on_error, &file);
   TIFFOpenOptionsSetWarningHandlerExtR(handles.options, on_warning, &file);
   const auto fail = [&file]() -> ImageEncodeError {
-    return ImageEncodeError("Cannot encode the image as TIFF: " + (file.error.empty() ? "write error" : file.error));
+    return ImageEncodeError("Cannot encode the image as TIFF: " +
+                            (file.error.empty() ? "write error" : file.error));
   };
   handles.tiff = TIFFClientOpenExt("image.tiff", "w", &file, read_proc, write_proc, seek_proc, close_proc,
                                    size_proc, map_proc, unmap_proc, handles.options);
   if (handles.tiff == nullptr) throw fail();
   TIFF* tiff = handles.tiff;
   const bool alpha = image.format() == PixelFormat::RGBA;
-  const auto width = static_cast<std::uint32_t>(image.width()), height = static_cast<std::uint32_t>(image.height());
-  bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
+  const auto width = static_cast<std::uint32_t>(image.width()),
+             height = static_cast<std::uint32_t>(image.height());
+  bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) &&
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) && TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
             TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.channels()) &&
             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
             TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&

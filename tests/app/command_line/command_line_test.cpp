@@ -58,8 +58,9 @@ TEST(LabrivoProgram, HelpExplainsBothModes) {
   const auto result = run_command({LABRIVO_PATH, "--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
-  for (const char* fact : {"Usage: labrivo [--pages N | --help]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
-                           "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error"})
+  for (const char* fact :
+       {"Usage: labrivo [--pages N | --help]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
+        "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error"})
     EXPECT_NE(result.out.find(fact), std::string::npos) << fact;
 }
 
@@ -114,9 +115,10 @@ TEST(LabrivoBatchMode, InterruptStopsAfterTheSavedPagesAndStoresTheNumberAfterTh
   write_file(folder.file("conf.ini"), "A\nB\nINT\n000001");
   ScopedWorkingDirectory in_folder(folder.path());
   // Interrupted once the first sheet is saved (files appear whole, by renaming).
-  const std::string script = std::string("\"$0\" --pages 20 2>err.txt & run=$!\n") +
-                             "while [ ! -e 'INT000001-000052 barcodes.png' ] && kill -0 $run; do sleep 0.02; done\n"
-                             "kill -INT $run; wait $run; echo $?";
+  const std::string script =
+      std::string("\"$0\" --pages 20 2>err.txt & run=$!\n") +
+      "while [ ! -e 'INT000001-000052 barcodes.png' ] && kill -0 $run; do sleep 0.02; done\n"
+      "kill -INT $run; wait $run; echo $?";
   const auto result = run_command({"sh", "-c", script, LABRIVO_PATH});
   EXPECT_EQ(result.out, "1\n");
 
@@ -129,9 +131,11 @@ TEST(LabrivoBatchMode, InterruptStopsAfterTheSavedPagesAndStoresTheNumberAfterTh
   next.insert(0, 6 - next.size(), '0');
   EXPECT_EQ(read_file(folder.file("conf.ini")), "A\nB\nINT\n" + next);
   const std::string err = read_file(folder.file("err.txt"));
-  EXPECT_NE(err.find("labrivo: stopped; the page in progress was not saved; the pages before it were, and the "
-                     "next free number is " + next + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("labrivo: stopped; the page in progress was not saved; the pages before it were, and the "
+               "next free number is " +
+               next + "\n"),
+      std::string::npos)
       << err;
 }
 

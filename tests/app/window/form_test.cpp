@@ -143,7 +143,10 @@ void FormTest::header_lines_keep_fifty_characters() {
     QCOMPARE(line->text(), fifty);
     type_checking(line, {{'y', qPrintable(fifty), 50}});  // the 51st at the end is dropped
     place_cursor(line, 10);
-    type_checking(line, {{'y', qPrintable(QString(10, QLatin1Char('x')) + QLatin1Char('y') + QString(39, QLatin1Char('x'))), 11}});
+    type_checking(
+        line,
+        {{'y', qPrintable(QString(10, QLatin1Char('x')) + QLatin1Char('y') + QString(39, QLatin1Char('x'))),
+          11}});
   }
 }
 

@@ -98,7 +98,8 @@ void GenerateTest::one_page_run_saves_the_sheet_and_the_next_number() {
   // Every label on the sheet scans as its own number.
   const auto decoded = zebrant::testing::zbar_decode(folder.file("ABC000001-000052 barcodes.png"));
   std::set<std::string> expected;
-  for (int k = 1; k <= 52; ++k) expected.insert(QStringLiteral("ABC%1").arg(k, 6, 10, QLatin1Char('0')).toStdString());
+  for (int k = 1; k <= 52; ++k)
+    expected.insert(QStringLiteral("ABC%1").arg(k, 6, 10, QLatin1Char('0')).toStdString());
   QCOMPARE(std::set<std::string>(decoded.begin(), decoded.end()), expected);
   QCOMPARE(decoded.size(), std::size_t{52});
 }
@@ -113,7 +114,8 @@ void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
     CapturedStderr err;
     press_generate(*window);
     QVERIFY(!message->text().isEmpty());
-    QCOMPARE(QString::fromStdString(err.text()), QStringLiteral("labrivo: ") + message->text() + QLatin1Char('\n'));
+    QCOMPARE(QString::fromStdString(err.text()),
+             QStringLiteral("labrivo: ") + message->text() + QLatin1Char('\n'));
   }
   QVERIFY(window->isVisible());
   QVERIFY(all_enabled(*window));
