@@ -1,7 +1,5 @@
 #include "app/console_form.hpp"
 
-#include <QString>
-
 #include "app/field_rules.hpp"
 #include "app/label_sheet.hpp"
 
@@ -11,9 +9,7 @@ ConsoleForm::ConsoleForm(const Settings& settings, int pages, std::ostream& prog
                          const std::atomic<bool>& stop)
     : settings_(settings), pages_(pages), progress_(progress), stop_(stop) {}
 
-void ConsoleForm::set_number(const std::string& number) {
-  settings_.number = val1(QString::fromStdString(number)).toStdString();
-}
+void ConsoleForm::set_number(const std::string& number) { settings_.number = val1(number); }
 
 void ConsoleForm::set_page_progress(int percent) {
   if (percent < 100) return;

@@ -47,11 +47,11 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   code->setObjectName(QStringLiteral("code"));
   numToMake->setObjectName(QStringLiteral("numToMake"));
 
-  count_line_ = new QLabel(initial_count_line(), this);
+  count_line_ = new QLabel(from_utf8(initial_count_line()), this);
   count_line_->setObjectName(QStringLiteral("countLine"));
   count_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(numToMake, &RuledField::written, this, [this](const QString& pages) {
-    count_line_->setText(count_line(pages));
+    count_line_->setText(from_utf8(count_line(pages.toStdString())));
     // Show the new count at once; user input waits for the key handler to end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
