@@ -7,7 +7,7 @@
 
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
-#include "symbology/registry.hpp"
+#include "writer/imaging_status.hpp"
 
 namespace zebrant::cli {
 
