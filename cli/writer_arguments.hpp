@@ -1,7 +1,8 @@
 // The command line's options for the writer: module size, resolution and dot
-// alignment. Kept apart from any one action so that every action that draws
-// barcodes offers the same options with the same checks; an action adds them
-// to its parser, and further writer options belong here too.
+// alignment. `create` adds them to its parser; every other action that draws
+// barcodes (a batch action, say) should do the same, so that all offer the same
+// options with the same checks, and writer options still to come (quiet-zone
+// marks, say) belong here too.
 #pragma once
 
 #include <optional>
