@@ -6,6 +6,7 @@
 #include "cli/output_path.hpp"
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
+#include "cli/writer_arguments.hpp"
 #include "core/text_case.hpp"
 #include "symbology/registry.hpp"
 #include "writer/svg_writer.hpp"
@@ -54,6 +55,7 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
     throw UsageError("Unknown barcode " + barcode + ". Try list action for available barcodes.");
   }
   WriterChoice choice = choose_writer(type, args.compress);
+  choice.options.update(writer_options(args.writer, type));
   const std::string output = absolute_output_path(args.output);
   const std::string file = generate(barcode, args.code, choice.writer, output, choice.options, args.text);
   out << "New barcode saved as " << file << ".\n";
