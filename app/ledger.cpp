@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 
+#include "app/count_of.hpp"
 #include "writer/file_output.hpp"
 
 namespace labrivo {
@@ -88,17 +89,35 @@ std::string quoted_if_needed(const std::string& field) {
   return quoted + '"';
 }
 
+// The line as a message can quote it: control characters (NUL bytes of a
+// write cut short by a power loss, say) written out, and no more than 120 bytes.
+std::string printable(const std::string& line) {
+  constexpr std::size_t kMost = 120;
+  std::string shown;
+  for (std::size_t i = 0; i < line.size() && i < kMost; ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+    } else {
+      shown += line[i];
+    }
+  }
+  return line.size() > kMost ? shown + "..." : shown;
+}
+
 LedgerEntry parse_record(const std::string& line, const std::string& path, std::size_t number) {
   const auto malformed = [&](const std::string& what) {
     return MalformedLedger("Line " + std::to_string(number) + " of the ledger '" + path + "' " + what +
-                           ": \"" + line +
+                           ": \"" + printable(line) +
                            "\". Runs in this folder refuse to guess which numbers are issued; correct the "
                            "line by hand. Nothing was made.");
   };
   const auto fields = split_fields(line);
   if (!fields) throw malformed("has broken quoting");
   if (fields->size() != kFields) {
-    throw malformed("has " + std::to_string(fields->size()) + " fields, not " + std::to_string(kFields));
+    throw malformed("has " + count_of(static_cast<long long>(fields->size()), "field", "fields") + ", not " +
+                    std::to_string(kFields));
   }
   LedgerEntry entry{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3],
                     (*fields)[4], (*fields)[5], (*fields)[6]};
@@ -134,7 +153,7 @@ std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::str
     if (number == 1) {
       if (line != kLedgerHeader) {
         throw MalformedLedger("Line 1 of the ledger '" + path + "' is not its header \"" +
-                              std::string(kLedgerHeader) + "\": \"" + line +
+                              std::string(kLedgerHeader) + "\": \"" + printable(line) +
                               "\". Runs in this folder refuse to guess which numbers are issued; correct "
                               "the line by hand. Nothing was made.");
       }
@@ -147,9 +166,11 @@ std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::str
 
 std::vector<LedgerEntry> read_ledger(const fs::path& folder) {
   const fs::path path = folder / kLedgerFileName;
+  if (!fs::exists(path)) return {};
+  if (!fs::is_regular_file(path))
+    throw RunRefused("Cannot read the ledger '" + path.string() + "': not a regular file. Nothing was made.");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (!fs::exists(path)) return {};
     throw RunRefused("Cannot read the ledger '" + path.string() + "': " + std::strerror(errno) +
                      ". Nothing was made.");
   }
