@@ -1,6 +1,7 @@
 #include "app/command_line.hpp"
 
 #include "core/digits.hpp"
+#include "core/text_case.hpp"
 
 #include "app/label_sheet.hpp"
 
@@ -16,18 +17,14 @@ int page_count(const std::string& text) {
 }
 
 int cell_number(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 2 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits = !text.empty() && text.size() <= 2 && zebrant::all_digits(text);
   if (!digits || std::stoi(text) < 1 || std::stoi(text) > kLabelsPerSheet)
     throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(kLabelsPerSheet) +
                      ", not '" + text + "'");
   return std::stoi(text);
 }
 
-bool six_digits(const std::string& text) {
-  return text.size() == 6 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
 
 void reprint_range(const std::string& text, std::string& first, std::string& last) {
   const std::size_t dash = text.find('-');
@@ -45,9 +42,7 @@ std::string letter_code(const std::string& text) {
                          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
                        });
   if (!letters) throw UsageError("the letter code must be at most 6 letters A to Z, not '" + text + "'");
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-  return upper;
+  return zebrant::ascii_upper(text);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "app/settings.hpp"
 #include "app/whole_number.hpp"
+#include "core/digits.hpp"
+#include "core/text_case.hpp"
 
 namespace labrivo {
 
@@ -21,24 +23,15 @@ std::string six(long long number) {
 }
 
 std::optional<long long> six_digit_number(std::string_view text) {
-  if (text.size() != 6) return std::nullopt;
+  if (text.size() != 6 || !zebrant::all_digits(text)) return std::nullopt;
   long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
+  for (char c : text) value = value * 10 + (c - '0');
   return value;
 }
 
 }  // namespace
 
-std::string label_letter_code(const std::string& letter_code) {
-  std::string upper = letter_code;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+std::string label_letter_code(const std::string& letter_code) { return zebrant::ascii_upper(letter_code); }
 
 std::optional<NumberRange> sheet_file_numbers(const std::string& file_name, const std::string& letter_code) {
   const std::size_t code = letter_code.size();

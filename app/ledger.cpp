@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/count_of.hpp"
+#include "core/digits.hpp"
 #include "writer/file_output.hpp"
 
 namespace labrivo {
@@ -26,18 +27,14 @@ constexpr std::string_view kLedgerHeaderLine = "time,user,host,letter_code,first
 static_assert(kLedgerHeaderLine.substr(0, kLedgerHeaderLine.size() - 1) == std::string_view(kLedgerHeader));
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool six_digits(const std::string& text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), is_digit);
-}
+bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
 
 // "2026-12-14T09:05:00Z": digits where the pattern has 9.
 bool iso_utc_time(const std::string& text) {
   constexpr std::string_view pattern = "9999-99-99T99:99:99Z";
   if (text.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (pattern[i] == '9' ? !is_digit(text[i]) : text[i] != pattern[i]) return false;
+    if (pattern[i] == '9' ? !zebrant::is_ascii_digit(text[i]) : text[i] != pattern[i]) return false;
   }
   return true;
 }

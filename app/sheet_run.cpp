@@ -16,6 +16,7 @@
 #include "app/run_identity.hpp"
 #include "app/run_lock.hpp"
 #include "app/whole_number.hpp"
+#include "core/digits.hpp"
 #include "symbology/registry.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/imaging/codecs.hpp"
@@ -92,12 +93,13 @@ bool SheetRun::reprint(const std::string& first, const std::string& last) {
   form_.set_run_progress(0);
   Settings start = values();
   refuse_path_in_letter_code(start.letter_code);
-  const long long from = read_whole_number(first, "Label number", kNumbersInAll);
-  const long long to = read_whole_number(last, "Label number", kNumbersInAll);
-  if (first.size() != 6 || last.size() != 6 || from > to) {
+  if (first.size() != 6 || last.size() != 6 || !zebrant::all_digits(first) || !zebrant::all_digits(last) ||
+      last < first) {
     throw RunRefused("A reprint needs two six-digit numbers, the first not above the last, not " + first +
                      "-" + last + "; nothing was made.");
   }
+  const long long from = read_whole_number(first, "Label number", kNumbersInAll);
+  const long long to = read_whole_number(last, "Label number", kNumbersInAll);
   const RunLayout layout(to - from + 1, form_.start_slot());
   const RunLock lock(folder_);
   if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
