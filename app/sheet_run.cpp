@@ -65,6 +65,9 @@ bool SheetRun::generate() {
   LedgerKind kind = LedgerKind::issued;
   const long long typed = read_whole_number(start.number, "Label number", kNumbersInAll);
   if (const auto question = IssuedNumbers(folder_, start.letter_code).conflict(typed, layout.labels())) {
+    if (question->next_free == "none") {
+      throw RunRefused(question->reason + " No label numbers are left after it, so nothing was made.");
+    }
     switch (form_.choose_start(*question)) {
       case StartChoice::cancel:
         return false;
@@ -76,9 +79,6 @@ bool SheetRun::generate() {
         kind = LedgerKind::reprint;
         break;
       case StartChoice::next_free:
-        if (question->next_free == "none") {
-          throw RunRefused(question->reason + " No label numbers are left, so nothing was made.");
-        }
         start.number = question->next_free;
         refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
         break;

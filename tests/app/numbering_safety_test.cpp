@@ -138,6 +138,21 @@ TEST_F(SharedFolder, ASettingsFileMovedOnByAnotherRunIsAskedAbout) {
   EXPECT_EQ(files_in(folder.path()), std::set<std::string>{"conf.ini"});
 }
 
+TEST_F(SharedFolder, NoQuestionWhenNoNumbersAreLeftAfterTheIssuedOnes) {
+  write_file(folder.file("labels-issued.csv"),
+             std::string(kLedgerHeader) + "\n2026-12-14T09:05:00Z,anna,pc,XYZ,999990,999999,f,issued\n");
+  try {
+    SheetRun(form, folder.path()).generate();
+    ADD_FAILURE() << "the run was not refused";
+  } catch (const RunRefused& refused) {
+    EXPECT_STREQ(
+        refused.what(),
+        "The ledger labels-issued.csv lists the labels up to XYZ999999 as issued. No label numbers are "
+        "left after it, so nothing was made.");
+  }
+  EXPECT_TRUE(form.questions.empty());
+}
+
 // A sheet whose first 49 cells were used: the run fills cells 50 to 52 and the
 // next sheet whole.
 TEST_F(SharedFolder, APartlyUsedSheetStartsAtItsStartSlot) {
