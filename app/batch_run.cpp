@@ -5,14 +5,35 @@
 
 #include "app/console_form.hpp"
 #include "app/count_of.hpp"
+#include "app/run_layout.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
 
 namespace labrivo {
 
-int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
+namespace {
+
+int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
+  const long long labels = std::stoll(command.last) - std::stoll(command.first) + 1;
+  const auto pages = static_cast<int>(RunLayout(labels, command.start_slot).pages());
+  ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot);
+  if (command.letter_code) form.set_letter_code(*command.letter_code);
+  if (!SheetRun(form).reprint(command.first, command.last)) {
+    err << "labrivo: stopped; the page in progress was not saved" << std::endl;
+    return 1;
+  }
+  err << "labrivo: " << count_of(labels, "label", "labels") << " reprinted on "
+      << count_of(pages, "page", "pages") << "; " << kSettingsFileName << " was not changed" << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
   try {
-    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop);
+    if (command.mode == Command::Mode::reprint) return reprint(command, err, stop);
+    const int pages = command.pages;
+    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot);
     const std::string start_number = form.number();
     if (!SheetRun(form).generate()) {
       err << "labrivo: stopped; the page in progress was not saved";

@@ -1,15 +1,19 @@
-// `labrivo --pages N`: a generation run without a window.
+// `labrivo --pages N` and `labrivo --reprint FIRST-LAST`: runs without a window.
 #pragma once
 
 #include <atomic>
 #include <ostream>
 
+#include "app/command_line.hpp"
+
 namespace labrivo {
 
-// Makes `pages` pages in the working directory with the values of its settings
-// file, read as at the window's start, and stores the next free number there.
-// Progress and errors go to `err`. Returns the exit status: 0 after a complete
-// run, 1 after a failure or when `stop` ended the run early.
-int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop);
+// Runs `command` (batch or reprint mode) in the working directory with the
+// values of its settings file, read as at the window's start. A batch run makes
+// its pages and stores the next free number there; a reprint makes the labels
+// again and stores nothing. Progress and errors go to `err`. Returns the exit
+// status: 0 after a complete run, 1 after a failure or a refusal, or when
+// `stop` ended the run early.
+int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>& stop);
 
 }  // namespace labrivo

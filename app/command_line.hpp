@@ -1,7 +1,9 @@
 // Labrivo's command line: no arguments opens the window, `--pages N` makes N
-// pages without a window, `--help` explains both.
+// pages without a window, `--reprint FIRST-LAST` makes issued labels again,
+// `--help` explains them.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,9 +17,13 @@ class UsageError : public std::runtime_error {
 };
 
 struct Command {
-  enum class Mode { window, batch, help };
+  enum class Mode { window, batch, reprint, help };
   Mode mode = Mode::window;
-  int pages = 0;  // batch mode only
+  int pages = 0;                           // batch mode only
+  int start_slot = 1;                      // batch and reprint: the first sheet's first cell, 1 to 52
+  std::string first;                       // reprint: six digits
+  std::string last;                        // reprint: six digits, not below first
+  std::optional<std::string> letter_code;  // reprint: instead of the stored one
 };
 
 // The largest page count, as in the window's page-count field (three digits).

@@ -31,8 +31,8 @@ void LabelSheet::place_label(int index, const Image& symbol, const std::optional
 }
 
 std::string sheet_file_name(const std::string& letter_code, const std::string& first_number,
-                            const std::string& last_number) {
-  return letter_code + first_number + "-" + last_number + " barcodes.png";
+                            const std::string& last_number, bool reprint) {
+  return letter_code + first_number + "-" + last_number + (reprint ? " reprint" : "") + " barcodes.png";
 }
 
 }  // namespace labrivo

@@ -37,8 +37,10 @@ class LabelSheet {
   zebrant::Image image_;
 };
 
-// "<letter code><first>-<last> barcodes.png".
+// "<letter code><first>-<last> barcodes.png"; a reprint's sheet is
+// "<letter code><first>-<last> reprint barcodes.png", so that it never replaces
+// the sheet that issued its labels.
 std::string sheet_file_name(const std::string& letter_code, const std::string& first_number,
-                            const std::string& last_number);
+                            const std::string& last_number, bool reprint = false);
 
 }  // namespace labrivo

@@ -1,4 +1,5 @@
-// Labrivo's entry point: the window, or a run without one (`--pages N`).
+// Labrivo's entry point: the window, or a run without one (`--pages N`,
+// `--reprint FIRST-LAST`).
 #include <QApplication>
 #include <QMessageBox>
 
@@ -60,10 +61,11 @@ int main(int argc, char** argv) {
       std::cout << labrivo::help_text();
       return 0;
     case labrivo::Command::Mode::batch:
+    case labrivo::Command::Mode::reprint:
       // Ctrl+C ends the run after the current label rather than mid-file.
       std::signal(SIGINT, request_stop);
       std::signal(SIGTERM, request_stop);
-      return labrivo::run_batch(command.pages, std::cerr, stop_batch);
+      return labrivo::run_batch(command, std::cerr, stop_batch);
     case labrivo::Command::Mode::window:
       break;
   }

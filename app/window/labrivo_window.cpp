@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "app/field_rules.hpp"
+#include "app/label_sheet.hpp"
 #include "app/window/ruled_field.hpp"
 
 namespace labrivo {
@@ -63,6 +65,18 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   p = new_progress_bar("p", this);
   progressbar = new_progress_bar("progressbar", this);
 
+  // A sheet whose first cells were used: the run's first label goes into this cell.
+  start_slot_ = new QSpinBox(this);
+  start_slot_->setObjectName(QStringLiteral("startSlot"));
+  start_slot_->setRange(1, kLabelsPerSheet);
+  start_slot_->setValue(1);
+  start_slot_->setToolTip(
+      QStringLiteral("The cell of the first sheet where the first label goes, counted row "
+                     "by row from the top left; the cells before it stay empty."));
+  reprint_button_ = new QPushButton(QStringLiteral("Reprint…"), this);
+  reprint_button_->setObjectName(QStringLiteral("reprint"));
+  connect(reprint_button_, &QPushButton::clicked, this, &Labrivo::reprint);
+
   // Failures of a run, in a line of their own under the bars.
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("message"));
@@ -91,7 +105,11 @@ void Labrivo::place_widgets() {
   grid->addWidget(generate_button_, 3, 2, Qt::AlignCenter);
   grid->addWidget(p, 4, 0, 1, -1);
   grid->addWidget(progressbar, 5, 0, 1, 5);
-  grid->addWidget(message_, 6, 0, 1, -1);
+  // Below the form and its bars, so that the five fields keep their places.
+  grid->addWidget(new_caption("First cell:", this), 6, 0, Qt::AlignLeft);
+  grid->addWidget(start_slot_, 6, 1, Qt::AlignLeft);
+  grid->addWidget(reprint_button_, 6, 2, Qt::AlignCenter);
+  grid->addWidget(message_, 7, 0, 1, -1);
 }
 
 std::string Labrivo::top_text() const { return topText->text().toStdString(); }
@@ -100,14 +118,16 @@ std::string Labrivo::letter_code() const { return tcode->text().toStdString(); }
 std::string Labrivo::number() const { return code->text().toStdString(); }
 std::string Labrivo::page_count() const { return numToMake->text().toStdString(); }
 
+int Labrivo::start_slot() const { return start_slot_->value(); }
+
 void Labrivo::set_number(const std::string& number) { code->setText(from_utf8(number)); }
 void Labrivo::set_run_progress(int percent) { p->setValue(percent); }
 void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
 void Labrivo::lock_form(bool locked) {
-  for (QWidget* input :
-       std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})
+  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake,
+                                                        generate_button_, start_slot_, reprint_button_})
     input->setEnabled(!locked);
 }
 

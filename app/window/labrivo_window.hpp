@@ -8,9 +8,12 @@
 #include "app/form.hpp"
 #include "app/settings.hpp"
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 
 namespace labrivo {
 
@@ -35,11 +38,19 @@ class Labrivo : public QWidget, public Form {
   void set_page_progress(int percent) override;
   void process_events() override;
   bool stop_requested() const override { return stop_requested_; }
+  // The "First cell" box under the progress bars.
+  int start_slot() const override;
+  // Asks in a dialog: start at the next free number (the default), make the
+  // typed labels as a recorded reprint (when they were all issued), or cancel.
+  StartChoice choose_start(const StartConflict& question) override;
 
  public slots:
   // The Generate button: one whole run with the form locked. A failure ends the
   // run and is shown in the message line and on standard error.
   void generate();
+  // The "Reprint…" button: asks for the labels, FIRST-LAST, and makes them again
+  // with the form's header lines and letter code, recorded as a reprint.
+  void reprint();
 
  protected:
   // During a run, closing asks the run to stop after the current label; the
@@ -50,6 +61,9 @@ class Labrivo : public QWidget, public Form {
   void place_widgets();
   void lock_form(bool locked);
   void report_failure(const QString& message);
+  // Runs `work` with the form locked; a failure is shown, never thrown. After a
+  // complete run the start cell goes back to 1.
+  void run_locked(const std::function<bool()>& work);
 
   RuledField* topText;
   RuledField* bottomText;
@@ -60,6 +74,8 @@ class Labrivo : public QWidget, public Form {
   QPushButton* generate_button_;
   QProgressBar* p;
   QProgressBar* progressbar;
+  QSpinBox* start_slot_;
+  QPushButton* reprint_button_;
   QLabel* message_;
   bool running_ = false;
   bool stop_requested_ = false;

@@ -24,6 +24,10 @@ class FakeForm : public Form {
   // Runs inside process_events, as a window's handlers would.
   std::function<void(FakeForm&)> on_events;
   bool stop = false;
+  int slot = 1;
+  // The questions the run asked, and how they are answered.
+  std::vector<StartConflict> questions;
+  StartChoice answer = StartChoice::next_free;
 
   std::string top_text() const override { return top; }
   std::string bottom_text() const override { return bottom; }
@@ -38,6 +42,11 @@ class FakeForm : public Form {
     if (on_events) on_events(*this);
   }
   bool stop_requested() const override { return stop; }
+  int start_slot() const override { return slot; }
+  StartChoice choose_start(const StartConflict& question) override {
+    questions.push_back(question);
+    return answer;
+  }
 };
 
 }  // namespace labrivo::testing

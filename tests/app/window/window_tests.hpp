@@ -39,4 +39,17 @@ class GenerateTest : public QObject {
   void closing_during_a_run_stops_it_without_saving();
 };
 
+// The window sharing its folder with batch runs and earlier runs: the lock,
+// the start question, reprints and the start cell.
+class SharedFolderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
+  void generate_is_refused_while_a_batch_run_holds_the_folder();
+  void a_batch_run_is_refused_while_the_window_runs();
+  void each_answer_to_the_start_question();
+  void start_cell_and_reprint_button();
+};
+
 }  // namespace labrivo
