@@ -22,4 +22,11 @@ void ConsoleForm::set_page_progress(int percent) {
             << std::endl;
 }
 
+void ConsoleForm::notice(const std::string& message) {
+  // Every page repeats the remark of the first.
+  if (message == last_notice_) return;
+  last_notice_ = message;
+  progress_ << "labrivo: " << message << std::endl;
+}
+
 }  // namespace labrivo

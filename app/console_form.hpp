@@ -28,11 +28,14 @@ class ConsoleForm : public Form {
   void set_page_progress(int percent) override;
   void process_events() override {}
   bool stop_requested() const override { return stop_; }
+  // A line on the progress stream.
+  void notice(const std::string& message) override;
 
  private:
   Settings settings_;
   int pages_;
   int pages_done_ = 0;
+  std::string last_notice_;
   std::ostream& progress_;
   const std::atomic<bool>& stop_;
 };

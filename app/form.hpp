@@ -30,6 +30,10 @@ class Form {
   // True once the user asked to stop (closed the window during a run); the run
   // then ends after the current label without saving the page being made.
   virtual bool stop_requested() const { return false; }
+
+  // A remark about the run that is no failure (a caption printed smaller to
+  // fit its labels). Ignored unless the form has somewhere to show it.
+  virtual void notice(const std::string& /*message*/) {}
 };
 
 }  // namespace labrivo

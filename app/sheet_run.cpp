@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/caption.hpp"
+#include "app/caption_fit.hpp"
 #include "app/count_of.hpp"
 #include "app/label_sheet.hpp"
 #include "app/run_checks.hpp"
@@ -95,7 +96,7 @@ bool SheetRun::generate_work() {
   refuse_path_in_letter_code(page.letter_code);
   refuse_numbers_past_last(page.number, n, kLabelsPerSheet, kLabelsPerSheet);
 
-  const std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
+  std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
@@ -104,7 +105,9 @@ bool SheetRun::generate_work() {
                          {{"add_checksum", false}});
     // The symbol goes through its scratch file and is read back from it.
     const std::string file = symbol->save((folder_ / kSymbolFileStem).string());
-    sheet.place_label(q, zebrant::read_png(file), caption);
+    const zebrant::Image image = zebrant::read_png(file);
+    if (q == 0 && caption) fit_page_caption(*caption, image.width());
+    sheet.place_label(q, image, caption);
 
     // Both bars show the share finished before this label.
     form_.set_run_progress(percent(n, std::max(page_total, 1LL) * kLabelsPerSheet));
@@ -120,6 +123,12 @@ bool SheetRun::generate_work() {
   const std::string name = sheet_file_name(page.letter_code, first_number, increment_code(n - 1));
   zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
   return true;
+}
+
+void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
+  bool shrunk = false;
+  caption = fit_caption(caption, symbol_width, &shrunk);
+  if (shrunk) form_.notice(kCaptionShrunkNotice);
 }
 
 std::string SheetRun::increment_code(long long num) const {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/caption.hpp"
 #include "app/form.hpp"
 #include "app/settings.hpp"
 
@@ -18,6 +19,10 @@ class RunRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// What the form is told when the header lines are too wide for a label.
+inline constexpr const char* kCaptionShrunkNotice =
+    "The header lines are wider than a label, so they are printed smaller to fit.";
 
 class SheetRun {
  public:
@@ -57,6 +62,8 @@ class SheetRun {
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
+  // Shrinks a caption too wide for labels of `symbol_width`, telling the form.
+  void fit_page_caption(PlacedCaption& caption, int symbol_width);
   // Stores the number after `pages_saved` pages of a run that ended early; if
   // that fails too, throws an error that gives both reasons.
   void store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended);

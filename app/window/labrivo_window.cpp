@@ -105,6 +105,8 @@ void Labrivo::set_run_progress(int percent) { p->setValue(percent); }
 void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
+void Labrivo::notice(const std::string& message) { message_->setText(from_utf8(message)); }
+
 void Labrivo::lock_form(bool locked) {
   for (QWidget* input :
        std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})

@@ -35,6 +35,8 @@ class Labrivo : public QWidget, public Form {
   void set_page_progress(int percent) override;
   void process_events() override;
   bool stop_requested() const override { return stop_requested_; }
+  // Shown in the message line.
+  void notice(const std::string& message) override;
 
  public slots:
   // The Generate button: one whole run with the form locked. A failure ends the
