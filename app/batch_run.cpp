@@ -5,16 +5,19 @@
 
 #include "app/console_form.hpp"
 #include "app/count_of.hpp"
+#include "app/print_calibration.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
 
 namespace labrivo {
 
-int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
+int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop, bool pdf) {
   try {
     ConsoleForm form(initial_settings(getDefaults()), pages, err, stop);
     const std::string start_number = form.number();
-    if (!SheetRun(form).generate()) {
+    SheetRun run(form);
+    if (pdf) run.also_write_pdf(read_calibration());
+    if (!run.generate()) {
       err << "labrivo: stopped; the page in progress was not saved";
       if (form.number() == start_number) {
         err << " and " << kSettingsFileName << " was not changed" << std::endl;
@@ -25,6 +28,7 @@ int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
     }
     err << "labrivo: " << count_of(pages, "page", "pages") << " made; the next free number is "
         << form.number() << std::endl;
+    if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
     return 0;
   } catch (const std::exception& error) {
     err << "labrivo: " << error.what() << std::endl;

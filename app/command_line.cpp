@@ -5,6 +5,8 @@
 namespace labrivo {
 namespace {
 
+Command parse_without_pdf(const std::vector<std::string>& arguments);
+
 int page_count(const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 3 &&
                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -16,7 +18,30 @@ int page_count(const std::string& text) {
 
 }  // namespace
 
-Command parse_command_line(const std::vector<std::string>& arguments) {
+Command parse_command_line(const std::vector<std::string>& given) {
+  if (given.empty()) return {};
+  if (given.front() == "--calibration-pdf") {
+    if (given.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
+    return {Command::Mode::calibration_pdf, 0};
+  }
+  // --pdf goes with --pages, before or after it.
+  std::vector<std::string> arguments;
+  bool pdf = false;
+  for (const std::string& argument : given) {
+    if (argument == "--pdf")
+      pdf = true;
+    else
+      arguments.push_back(argument);
+  }
+  Command command = parse_without_pdf(arguments);
+  if (pdf && command.mode != Command::Mode::batch) throw UsageError("--pdf goes with --pages N");
+  command.pdf = pdf;
+  return command;
+}
+
+namespace {
+
+Command parse_without_pdf(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
   const std::string& option = arguments.front();
   if (option == "--help" || option == "-h") {
@@ -36,8 +61,10 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
   throw UsageError("unknown argument '" + option + "'");
 }
 
+}  // namespace
+
 std::string help_text() {
-  return "Usage: labrivo [--pages N | --help]\n"
+  return "Usage: labrivo [--pages N [--pdf] | --calibration-pdf | --help]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -49,6 +76,13 @@ std::string help_text() {
          "                      as a window run does. Progress goes to standard error;\n"
          "                      the exit status is 0, or 1 after an error or after\n"
          "                      Ctrl+C, which stops the run after the current label.\n"
+         "  labrivo --pages N --pdf\n"
+         "                      Also saves the run's pages as one PDF at true size,\n"
+         "                      \"<code><first>-<last> barcodes.pdf\", on the paper and\n"
+         "                      with the printer correction of labrivo-print.ini.\n"
+         "  labrivo --calibration-pdf\n"
+         "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
+         "                      cross marks to print and measure (see the README).\n"
          "  labrivo --help      Shows this text.\n"
          "\n"
          "Both modes work in the current folder: conf.ini is read and written there, and\n"

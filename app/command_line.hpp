@@ -15,9 +15,10 @@ class UsageError : public std::runtime_error {
 };
 
 struct Command {
-  enum class Mode { window, batch, help };
+  enum class Mode { window, batch, help, calibration_pdf };
   Mode mode = Mode::window;
-  int pages = 0;  // batch mode only
+  int pages = 0;     // batch mode only
+  bool pdf = false;  // batch mode: also the run's true-size PDF
 };
 
 // The largest page count, as in the window's page-count field (three digits).

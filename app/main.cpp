@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/batch_run.hpp"
+#include "app/calibration_page.hpp"
 #include "app/command_line.hpp"
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
@@ -63,7 +64,9 @@ int main(int argc, char** argv) {
       // Ctrl+C ends the run after the current label rather than mid-file.
       std::signal(SIGINT, request_stop);
       std::signal(SIGTERM, request_stop);
-      return labrivo::run_batch(command.pages, std::cerr, stop_batch);
+      return labrivo::run_batch(command.pages, std::cerr, stop_batch, command.pdf);
+    case labrivo::Command::Mode::calibration_pdf:
+      return labrivo::save_calibration_pdf(std::cerr);
     case labrivo::Command::Mode::window:
       break;
   }

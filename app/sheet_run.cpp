@@ -12,8 +12,10 @@
 #include "app/count_of.hpp"
 #include "app/label_sheet.hpp"
 #include "app/run_checks.hpp"
+#include "app/sheet_pdf.hpp"
 #include "app/whole_number.hpp"
 #include "symbology/registry.hpp"
+#include "writer/file_output.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/imaging/codecs.hpp"
 
@@ -33,6 +35,18 @@ int percent(double done, double whole) { return static_cast<int>(done / whole * 
 }  // namespace
 
 SheetRun::SheetRun(Form& form, fs::path folder) : form_(form), folder_(std::move(folder)) {}
+
+SheetRun::~SheetRun() = default;
+
+void SheetRun::also_write_pdf(const PrintCalibration& calibration) { pdf_calibration_ = calibration; }
+
+void SheetRun::save_pdf() {
+  if (!pdf_ || pdf_->pages() == 0) return;
+  const fs::path path =
+      folder_ / run_pdf_file_name(values().letter_code, increment_code(0), increment_code(n - 1));
+  zebrant::write_file_atomically(path.string(), pdf_->finish());
+  saved_pdf_ = path;
+}
 
 Settings SheetRun::values() const {
   if (run_values_) return *run_values_;
@@ -55,6 +69,9 @@ bool SheetRun::generate() {
 
   run_values_ = start;
   run_pages_ = page_total;
+  saved_sheets_.clear();
+  saved_pdf_.reset();
+  pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
   struct EndOfRun {
     std::optional<Settings>& values;
     ~EndOfRun() { values.reset(); }
@@ -66,6 +83,7 @@ bool SheetRun::generate() {
   long long pages_saved = 0;
   try {
     while (pages_saved < page_total && generate_work()) ++pages_saved;
+    if (pages_saved == page_total) save_pdf();
   } catch (const std::exception& failure) {
     if (pages_saved > 0) store_number_after_saved_pages(pages_saved, failure.what());
     throw;
@@ -100,9 +118,11 @@ bool SheetRun::generate_work() {
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
+  SheetLabels labels{page.top_text, page.bottom_text, {}};
   for (int q = 0; q < kLabelsPerSheet; ++q) {
-    auto symbol = code39(page.letter_code + increment_code(n), std::make_shared<zebrant::ImageWriter>(),
-                         {{"add_checksum", false}});
+    labels.codes.push_back(page.letter_code + increment_code(n));
+    auto symbol =
+        code39(labels.codes.back(), std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
     // The symbol goes through its scratch file and is read back from it.
     const std::string file = symbol->save((folder_ / kSymbolFileStem).string());
     const zebrant::Image image = zebrant::read_png(file);
@@ -122,6 +142,8 @@ bool SheetRun::generate_work() {
 
   const std::string name = sheet_file_name(page.letter_code, first_number, increment_code(n - 1));
   zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
+  saved_sheets_.push_back(folder_ / name);
+  if (pdf_) pdf_->add_sheet(labels);
   return true;
 }
 

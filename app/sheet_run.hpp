@@ -3,12 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/caption.hpp"
 #include "app/form.hpp"
+#include "app/print_calibration.hpp"
 #include "app/settings.hpp"
 
 namespace labrivo {
@@ -29,6 +32,16 @@ class SheetRun {
   // The run works in `folder` (the working directory by default): sheets,
   // scratch files and "conf.ini" are written there.
   explicit SheetRun(Form& form, std::filesystem::path folder = ".");
+  ~SheetRun();
+
+  // Each complete run also saves its sheets as one true-size PDF,
+  // "<letter code><first>-<last> barcodes.pdf", placed on paper as
+  // `calibration` says, before the next free number is stored.
+  void also_write_pdf(const PrintCalibration& calibration);
+
+  // The sheet files of the latest run, in order, and its PDF once saved.
+  const std::vector<std::filesystem::path>& saved_sheets() const { return saved_sheets_; }
+  const std::optional<std::filesystem::path>& saved_pdf() const { return saved_pdf_; }
 
   // The whole run (`generate`): every page, then the settings file. Throws the
   // first failure (library, file or RunRefused); returns false when the form
@@ -68,8 +81,15 @@ class SheetRun {
   // that fails too, throws an error that gives both reasons.
   void store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended);
 
+  // Saves the PDF of a complete run's sheets, when one is asked for.
+  void save_pdf();
+
   Form& form_;
   std::filesystem::path folder_;
+  std::optional<PrintCalibration> pdf_calibration_;
+  std::unique_ptr<class SheetPdf> pdf_;
+  std::vector<std::filesystem::path> saved_sheets_;
+  std::optional<std::filesystem::path> saved_pdf_;
   std::optional<Settings> run_values_;
   long long run_pages_ = 0;
 };

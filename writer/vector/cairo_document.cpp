@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <mutex>
 
 #include "symbology/version.hpp"
@@ -127,6 +128,14 @@ double CairoDocument::text_width(std::string_view utf8, double size) {
   cairo_text_extents_t extents;
   cairo_text_extents(context_, text.c_str(), &extents);
   return extents.x_advance;
+}
+
+double CairoDocument::ink_below_baseline(std::string_view utf8, double size) {
+  use_font(size);
+  const std::string text(utf8);
+  cairo_text_extents_t extents;
+  cairo_text_extents(context_, text.c_str(), &extents);
+  return std::max(0.0, extents.y_bearing + extents.height);
 }
 
 double CairoDocument::ascent(double size) {

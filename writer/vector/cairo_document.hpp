@@ -54,6 +54,9 @@ class CairoDocument {
             Anchor anchor = Anchor::start);
   // The advance width of `utf8` at `size`, in millimetres.
   double text_width(std::string_view utf8, double size);
+  // How far the ink of `utf8` reaches below the baseline at `size` (0 for
+  // capitals and digits), in millimetres.
+  double ink_below_baseline(std::string_view utf8, double size);
   // The font's ascent above and descent below the baseline at `size`, in millimetres.
   double ascent(double size);
   double descent(double size);

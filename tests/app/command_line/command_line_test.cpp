@@ -58,9 +58,9 @@ TEST(LabrivoProgram, HelpExplainsBothModes) {
   const auto result = run_command({LABRIVO_PATH, "--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
-  for (const char* fact :
-       {"Usage: labrivo [--pages N | --help]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
-        "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error"})
+  for (const char* fact : {"Usage: labrivo [--pages N [--pdf] | --calibration-pdf | --help]\n",
+                           "labrivo --pages N", "(0 to 999)", "Opens the window", "conf.ini",
+                           "\"<code><first>-<last> barcodes.png\"", "1 after an error"})
     EXPECT_NE(result.out.find(fact), std::string::npos) << fact;
 }
 
