@@ -2,10 +2,14 @@
 #include <exception>
 #include <iostream>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 #include "app/sheet_run.hpp"
 #include "app/window/labrivo_window.hpp"
+#include "app/window/sheet_printer.hpp"
 
 namespace labrivo {
 
@@ -19,7 +23,16 @@ void Labrivo::generate() {
   // Nothing may escape a Qt slot: it would end the program. A failed run has
   // moved the number field on only past the sheets it saved.
   try {
-    SheetRun(*this).generate();
+    SheetRun run(*this);
+    if (save_pdf_->isChecked()) run.also_write_pdf(read_calibration());
+    struct KeepSheets {  // also those of a run that ended early
+      SheetRun& run;
+      std::vector<std::filesystem::path>& sheets;
+      ~KeepSheets() {
+        if (!run.saved_sheets().empty()) sheets = run.saved_sheets();
+      }
+    } keep{run, last_sheets_};
+    run.generate();
   } catch (const std::exception& error) {
     report_failure(QString::fromUtf8(error.what()));
   } catch (...) {
@@ -29,6 +42,26 @@ void Labrivo::generate() {
   running_ = false;
   if (focused) focused->setFocus();
   if (stop_requested_) close();
+}
+
+void Labrivo::print() {
+  if (running_ || last_sheets_.empty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Print the last run's sheets"));
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* target) { print_last_run(*target); });
+  dialog.exec();
+}
+
+bool Labrivo::print_last_run(QPrinter& printer) {
+  try {
+    print_sheets(printer, last_sheets_, read_calibration());
+    return true;
+  } catch (const std::exception& error) {
+    report_failure(QString::fromUtf8(error.what()));
+    return false;
+  }
 }
 
 void Labrivo::report_failure(const QString& message) {

@@ -5,10 +5,15 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <vector>
+
 #include "app/form.hpp"
 #include "app/settings.hpp"
 
+class QCheckBox;
 class QLabel;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 
@@ -42,6 +47,14 @@ class Labrivo : public QWidget, public Form {
   // The Generate button: one whole run with the form locked. A failure ends the
   // run and is shown in the message line and on standard error.
   void generate();
+  // The Print… button: the print dialog with a preview of the last run's sheets.
+  void print();
+
+ public:
+  // Prints the last run's sheets on `printer` at true size, with the
+  // calibration in "labrivo-print.ini"; false (and the reason in the message
+  // line) when that fails.
+  bool print_last_run(QPrinter& printer);
 
  protected:
   // During a run, closing asks the run to stop after the current label; the
@@ -63,6 +76,9 @@ class Labrivo : public QWidget, public Form {
   QProgressBar* p;
   QProgressBar* progressbar;
   QLabel* message_;
+  QCheckBox* save_pdf_;
+  QPushButton* print_button_;
+  std::vector<std::filesystem::path> last_sheets_;
   bool running_ = false;
   bool stop_requested_ = false;
 };
