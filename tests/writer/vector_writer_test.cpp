@@ -173,7 +173,7 @@ TEST(VectorWriters, AFolderThatCannotBeWrittenFailsAndLeavesNoFile) {
   // the rights of the user running the tests.
   const std::filesystem::path blocked = folder.path() / "blocked";
   testing::write_file(blocked.string(), "");
-  for (const std::shared_ptr<BaseWriter> writer :
+  for (const std::shared_ptr<BaseWriter>& writer :
        {std::shared_ptr<BaseWriter>(std::make_shared<PDFWriter>()),
         std::shared_ptr<BaseWriter>(std::make_shared<EPSWriter>())}) {
     EXPECT_THROW(generate("code39", "AB12", writer, (blocked / "label").string()), FileWriteError);
