@@ -178,8 +178,8 @@ TEST(RunPdf, WideHeaderLinesGetASmallerTypeSizeInsideTheCell) {
       for (int r = 90; r < 130; ++r) {
         for (int c = -5; c < 5; ++c) {
           const int x = 275 + edge * kCellWidth + c, y = 213 + row * kCellHeight + r;
-          if (x >= 275 && x < 275 + kSheetWidth)
-            ASSERT_FALSE(dark(raster, x, y)) << "edge " << edge << " row " << row;
+          if (x < 275 || x >= 275 + kSheetWidth) continue;  // beside the sheet
+          ASSERT_FALSE(dark(raster, x, y)) << "edge " << edge << " row " << row;
         }
       }
     }
