@@ -5,6 +5,7 @@
 
 #include "app/console_form.hpp"
 #include "app/count_of.hpp"
+#include "app/print_calibration.hpp"
 #include "app/run_layout.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
@@ -35,7 +36,9 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
     const int pages = command.pages;
     ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot);
     const std::string start_number = form.number();
-    if (!SheetRun(form).generate()) {
+    SheetRun run(form);
+    if (command.pdf) run.also_write_pdf(read_calibration());
+    if (!run.generate()) {
       err << "labrivo: stopped; the page in progress was not saved";
       if (form.number() == start_number) {
         err << " and " << kSettingsFileName << " was not changed" << std::endl;
@@ -46,6 +49,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
     }
     err << "labrivo: " << count_of(pages, "page", "pages") << " made; the next free number is "
         << form.number() << std::endl;
+    if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
     return 0;
   } catch (const std::exception& error) {
     err << "labrivo: " << error.what() << std::endl;

@@ -13,7 +13,9 @@ namespace labrivo {
 // its pages and stores the next free number there; a reprint makes the labels
 // again and stores nothing. Progress and errors go to `err`. Returns the exit
 // status: 0 after a complete run, 1 after a failure or a refusal, or when
-// `stop` ended the run early.
+// `stop` ended the run early. With `pdf` a batch run also saves its true-size
+// PDF, placed as "labrivo-print.ini" says; a calibration file that cannot be
+// used refuses the run before anything is made.
 int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>& stop);
 
 }  // namespace labrivo

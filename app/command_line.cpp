@@ -50,6 +50,11 @@ std::string letter_code(const std::string& text) {
 Command parse_command_line(const std::vector<std::string>& arguments) {
   Command command;
   if (arguments.empty()) return command;
+  if (arguments.front() == "--calibration-pdf") {
+    if (arguments.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
+    command.mode = Command::Mode::calibration_pdf;
+    return command;
+  }
   if (arguments.front() == "--help" || arguments.front() == "-h") {
     if (arguments.size() > 1) throw UsageError("--help takes no further arguments");
     command.mode = Command::Mode::help;
@@ -85,6 +90,9 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
     } else if (auto value = value_of("--code", "the letter code")) {
       once(command.letter_code, "--code");
       command.letter_code = letter_code(*value);
+    } else if (argument == "--pdf") {
+      if (command.pdf) throw UsageError("--pdf is given twice");
+      command.pdf = true;
     } else if (argument.rfind("-", 0) == 0) {
       throw UsageError("unknown argument '" + argument + "'");
     } else {
@@ -94,6 +102,7 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
   if (pages && range) throw UsageError("--pages and --reprint cannot be combined");
   if (!pages && !range) throw UsageError("--start-slot and --code need --pages or --reprint");
   if (command.letter_code && !range) throw UsageError("--code works only with --reprint");
+  if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
   command.start_slot = start_slot.value_or(1);
   if (pages) {
     command.mode = Command::Mode::batch;
@@ -106,8 +115,9 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string help_text() {
-  return "Usage: labrivo [--pages N [--start-slot K] | --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
-         "               --help]\n"
+  return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
+         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
+         "               --calibration-pdf | --help]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -128,6 +138,13 @@ std::string help_text() {
          "                      \"<code><first>-<last> reprint barcodes.png\". Only issued\n"
          "                      labels can be reprinted; conf.ini does not change.\n"
          "  --code XYZ          With --reprint: the letter code of the labels to reprint.\n"
+         "  labrivo --pages N --pdf\n"
+         "                      Also saves the run's pages as one PDF at true size,\n"
+         "                      \"<code><first>-<last> barcodes.pdf\", on the paper and\n"
+         "                      with the printer correction of labrivo-print.ini.\n"
+         "  labrivo --calibration-pdf\n"
+         "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
+         "                      cross marks to print and measure (see the README).\n"
          "  labrivo --help      Shows this text.\n"
          "\n"
          "Every mode works in the current folder: conf.ini is read and written there, and\n"

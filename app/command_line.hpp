@@ -17,13 +17,14 @@ class UsageError : public std::runtime_error {
 };
 
 struct Command {
-  enum class Mode { window, batch, reprint, help };
+  enum class Mode { window, batch, reprint, help, calibration_pdf };
   Mode mode = Mode::window;
   int pages = 0;                           // batch mode only
   int start_slot = 1;                      // batch and reprint: the first sheet's first cell, 1 to 52
   std::string first;                       // reprint: six digits
   std::string last;                        // reprint: six digits, not below first
   std::optional<std::string> letter_code;  // reprint: instead of the stored one
+  bool pdf = false;                        // batch mode: also the run's true-size PDF
 };
 
 // The largest page count, as in the window's page-count field (three digits).

@@ -29,4 +29,11 @@ void ConsoleForm::set_page_progress(int percent) {
   labels_on_page_ = 0;
 }
 
+void ConsoleForm::notice(const std::string& message) {
+  // Every page repeats the remark of the first.
+  if (message == last_notice_) return;
+  last_notice_ = message;
+  progress_ << "labrivo: " << message << std::endl;
+}
+
 }  // namespace labrivo

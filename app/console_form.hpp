@@ -35,12 +35,15 @@ class ConsoleForm : public Form {
   StartChoice choose_start(const StartConflict& question) override;
   // A reprint uses this letter code instead of the stored one.
   void set_letter_code(const std::string& letter_code) { settings_.letter_code = letter_code; }
+  // A line on the progress stream.
+  void notice(const std::string& message) override;
 
  private:
   Settings settings_;
   int pages_;
   int pages_done_ = 0;
   int labels_on_page_ = 0;
+  std::string last_notice_;
   std::ostream& progress_;
   const std::atomic<bool>& stop_;
   int start_slot_;

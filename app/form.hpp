@@ -40,6 +40,9 @@ class Form {
   // Asked, with the folder locked, when the folder says the run's start number
   // is already issued. Without anyone to ask, the run starts at the next free one.
   virtual StartChoice choose_start(const StartConflict&) { return StartChoice::next_free; }
+  // A remark about the run that is no failure (a caption printed smaller to
+  // fit its labels). Ignored unless the form has somewhere to show it.
+  virtual void notice(const std::string& /*message*/) {}
 };
 
 }  // namespace labrivo

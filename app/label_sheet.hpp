@@ -17,6 +17,8 @@ inline constexpr int kSheetColumns = 4;
 inline constexpr int kLabelsPerSheet = kSheetRows * kSheetColumns;
 inline constexpr int kCellWidth = 650;
 inline constexpr int kCellHeight = 150;
+// Within its cell a label's bars piece starts at this column.
+inline constexpr int kBarsColumn = 60;
 // Sheets are drawn at this resolution; recording it lets a printer reproduce
 // the 0.2 mm modules at true size.
 inline constexpr double kSheetDpi = 300;

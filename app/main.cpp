@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "app/batch_run.hpp"
+#include "app/calibration_page.hpp"
 #include "app/command_line.hpp"
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
       std::signal(SIGINT, request_stop);
       std::signal(SIGTERM, request_stop);
       return labrivo::run_batch(command, std::cerr, stop_batch);
+    case labrivo::Command::Mode::calibration_pdf:
+      return labrivo::save_calibration_pdf(std::cerr);
     case labrivo::Command::Mode::window:
       break;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/caption.hpp"
+#include "app/caption_fit.hpp"
 #include "app/count_of.hpp"
 #include "app/issued_numbers.hpp"
 #include "app/kill_point.hpp"
@@ -15,9 +16,11 @@
 #include "app/run_checks.hpp"
 #include "app/run_identity.hpp"
 #include "app/run_lock.hpp"
+#include "app/sheet_pdf.hpp"
 #include "app/whole_number.hpp"
 #include "core/digits.hpp"
 #include "symbology/registry.hpp"
+#include "writer/file_output.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/imaging/codecs.hpp"
 
@@ -40,6 +43,18 @@ std::string increment_code_of(long long number) { return labrivo::increment_code
 }  // namespace
 
 SheetRun::SheetRun(Form& form, fs::path folder) : form_(form), folder_(std::move(folder)) {}
+
+SheetRun::~SheetRun() = default;
+
+void SheetRun::also_write_pdf(const PrintCalibration& calibration) { pdf_calibration_ = calibration; }
+
+void SheetRun::save_pdf() {
+  if (!pdf_ || pdf_->pages() == 0) return;
+  const fs::path path =
+      folder_ / run_pdf_file_name(values().letter_code, increment_code(0), increment_code(n - 1));
+  zebrant::write_file_atomically(path.string(), pdf_->finish());
+  saved_pdf_ = path;
+}
 
 Settings SheetRun::values() const {
   if (run_values_) return *run_values_;
@@ -117,6 +132,9 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   kind_ = kind;
   page_ = 0;
   labels_saved_ = 0;
+  saved_sheets_.clear();
+  saved_pdf_.reset();
+  pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
   struct EndOfRun {
     SheetRun& run;
     ~EndOfRun() {
@@ -132,6 +150,7 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   const bool issues = kind == LedgerKind::issued;
   try {
     while (page_ < layout.pages() && generate_work()) ++page_;
+    if (page_ == layout.pages()) save_pdf();
   } catch (const std::exception& failure) {
     if (issues && labels_saved_ > 0) store_number_after_saved_labels(failure.what());
     throw;
@@ -165,16 +184,20 @@ bool SheetRun::generate_work() {
   refuse_path_in_letter_code(page.letter_code);
   refuse_numbers_past_last(page.number, n, end_cell - first_cell, kLabelsPerSheet);
 
-  const std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
+  std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
+  SheetLabels labels{page.top_text, page.bottom_text, std::vector<std::string>(first_cell)};
   for (int q = first_cell; q < end_cell; ++q) {
-    auto symbol = code39(page.letter_code + increment_code(n), std::make_shared<zebrant::ImageWriter>(),
-                         {{"add_checksum", false}});
+    labels.codes.push_back(page.letter_code + increment_code(n));
+    auto symbol =
+        code39(labels.codes.back(), std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
     // The symbol goes through its scratch file and is read back from it.
     const std::string file = symbol->save((folder_ / kSymbolFileStem).string());
-    sheet.place_label(q, zebrant::read_png(file), caption);
+    const zebrant::Image image = zebrant::read_png(file);
+    if (q == first_cell && caption) fit_page_caption(*caption, image.width());
+    sheet.place_label(q, image, caption);
 
     // Both bars show the share finished before this label.
     form_.set_run_progress(percent(n, std::max(layout.labels(), 1LL)));
@@ -188,11 +211,18 @@ bool SheetRun::generate_work() {
   form_.process_events();
   if (form_.stop_requested()) return false;
 
-  save_sheet(sheet, first_number, increment_code(n - 1));
+  save_sheet(sheet, labels, first_number, increment_code(n - 1));
   return true;
 }
 
-void SheetRun::save_sheet(const LabelSheet& sheet, const std::string& first, const std::string& last) {
+void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
+  bool shrunk = false;
+  caption = fit_caption(caption, symbol_width, &shrunk);
+  if (shrunk) form_.notice(kCaptionShrunkNotice);
+}
+
+void SheetRun::save_sheet(const LabelSheet& sheet, const SheetLabels& labels, const std::string& first,
+                          const std::string& last) {
   const Settings page = values();
   const bool reprint = kind_ == LedgerKind::reprint;
   const std::string name = sheet_file_name(page.letter_code, first, last, reprint);
@@ -205,6 +235,8 @@ void SheetRun::save_sheet(const LabelSheet& sheet, const std::string& first, con
   append_to_ledger(folder_, LedgerEntry{utc_timestamp(), user_name(), host_name(),
                                         label_letter_code(page.letter_code), first, last, name, kind_});
   if (!reprint) labels_saved_ = n;
+  saved_sheets_.push_back(folder_ / name);
+  if (pdf_) pdf_->add_sheet(labels);
   reach_kill_point("after-ledger");
 }
 

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/caption.hpp"
 #include "app/form.hpp"
 #include "app/ledger.hpp"
+#include "app/print_calibration.hpp"
 #include "app/run_layout.hpp"
 #include "app/run_refused.hpp"
 #include "app/settings.hpp"
@@ -16,11 +20,25 @@ namespace labrivo {
 
 class LabelSheet;
 
+// What the form is told when the header lines are too wide for a label.
+inline constexpr const char* kCaptionShrunkNotice =
+    "The header lines are wider than a label, so they are printed smaller to fit.";
+
 class SheetRun {
  public:
   // The run works in `folder` (the working directory by default): sheets,
   // scratch files and "conf.ini" are written there.
   explicit SheetRun(Form& form, std::filesystem::path folder = ".");
+  ~SheetRun();
+
+  // Each complete run also saves its sheets as one true-size PDF,
+  // "<letter code><first>-<last> barcodes.pdf", placed on paper as
+  // `calibration` says, before the next free number is stored.
+  void also_write_pdf(const PrintCalibration& calibration);
+
+  // The sheet files of the latest run, in order, and its PDF once saved.
+  const std::vector<std::filesystem::path>& saved_sheets() const { return saved_sheets_; }
+  const std::optional<std::filesystem::path>& saved_pdf() const { return saved_pdf_; }
 
   // The whole run (`generate`): every page, then the settings file. The run
   // holds the folder's lock throughout (another run there is refused at once,
@@ -71,16 +89,26 @@ class SheetRun {
   bool make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind);
   // Saves a finished sheet, then records it in the ledger: from then on its
   // labels are issued.
-  void save_sheet(const LabelSheet& sheet, const std::string& first, const std::string& last);
+  void save_sheet(const LabelSheet& sheet, const struct SheetLabels& labels, const std::string& first,
+                  const std::string& last);
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
+  // Shrinks a caption too wide for labels of `symbol_width`, telling the form.
+  void fit_page_caption(PlacedCaption& caption, int symbol_width);
   // Stores the number after the labels saved by a run that ended early; if
   // that fails too, throws an error that gives both reasons.
   void store_number_after_saved_labels(const std::string& why_the_run_ended);
 
+  // Saves the PDF of a complete run's sheets, when one is asked for.
+  void save_pdf();
+
   Form& form_;
   std::filesystem::path folder_;
+  std::optional<PrintCalibration> pdf_calibration_;
+  std::unique_ptr<class SheetPdf> pdf_;
+  std::vector<std::filesystem::path> saved_sheets_;
+  std::optional<std::filesystem::path> saved_pdf_;
   std::optional<Settings> run_values_;
   std::optional<RunLayout> layout_;
   long long page_ = 0;  // page being made, from 0

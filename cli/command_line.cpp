@@ -10,6 +10,7 @@
 #include "cli/usage_error.hpp"
 #include "cli/writer_arguments.hpp"
 #include "symbology/registry.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant::cli {
 
@@ -44,7 +45,7 @@ CommandLine::CommandLine(std::string program)
   create_->add_option("-b,--barcode", args.barcode, "Barcode to use [default: " + args.barcode + "].")
       ->type_name("BARCODE");
   create_->add_option("--text", args.text, "Text to show under the barcode.")->type_name("TEXT");
-  if (raster_output_available()) {
+  if (raster_output_available() || build_config::has_vector) {
     create_->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
         ->type_name("TYPE");
   }

@@ -14,13 +14,23 @@
 #if ZEBRANT_HAS_IMAGING
 #include "writer/image_writer.hpp"
 #endif
+#if ZEBRANT_HAS_VECTOR
+#include "writer/vector/vector_writer.hpp"
+#endif
 
 namespace zebrant::cli {
 
 namespace {
 
+bool is_vector_type(const std::string& type) {
+  return build_config::has_vector &&
+         std::find(VECTOR_FORMATS.begin(), VECTOR_FORMATS.end(), type) != VECTOR_FORMATS.end();
+}
+
 bool is_accepted_type(const std::string& type) {
-  return type == SVG_TYPE || std::find(IMG_FORMATS.begin(), IMG_FORMATS.end(), type) != IMG_FORMATS.end();
+  return type == SVG_TYPE || is_vector_type(type) ||
+         (build_config::has_imaging &&
+          std::find(IMG_FORMATS.begin(), IMG_FORMATS.end(), type) != IMG_FORMATS.end());
 }
 
 bool is_provided_barcode(const std::string& name) {
@@ -34,6 +44,10 @@ struct WriterChoice {
 
 WriterChoice choose_writer(const std::string& type, bool compress) {
   if (type == SVG_TYPE) return {std::make_shared<SVGWriter>(), {{"compress", compress}}};
+#if ZEBRANT_HAS_VECTOR
+  if (type == "PDF") return {std::make_shared<PDFWriter>(), {}};
+  if (type == "EPS") return {std::make_shared<EPSWriter>(), {}};
+#endif
 #if ZEBRANT_HAS_IMAGING
   return {std::make_shared<ImageWriter>(), {{"format", type}}};
 #else

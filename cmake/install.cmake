@@ -39,6 +39,15 @@ set(ZEBRANT_FIND_DEPENDENCIES "")
 foreach(dependency IN LISTS ZEBRANT_CMAKE_DEPENDENCIES)
   string(APPEND ZEBRANT_FIND_DEPENDENCIES "find_dependency(${dependency})\n")
 endforeach()
+# Libraries found through pkg-config's imported targets: the same call again.
+set(ZEBRANT_PKG_TARGETS "")
+if(ZEBRANT_HAS_VECTOR)
+  list(APPEND ZEBRANT_PC_MODULES cairo cairo-pdf cairo-ps cairo-ft)
+  string(APPEND ZEBRANT_PKG_TARGETS "pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ps cairo-ft)\n")
+endif()
+if(ZEBRANT_PKG_TARGETS)
+  string(APPEND ZEBRANT_FIND_DEPENDENCIES "find_dependency(PkgConfig)\n${ZEBRANT_PKG_TARGETS}")
+endif()
 install(EXPORT ZebrantTargets NAMESPACE Zebrant:: DESTINATION ${ZEBRANT_INSTALL_CMAKE_DIR})
 configure_package_config_file(cmake/ZebrantConfig.cmake.in ${PROJECT_BINARY_DIR}/ZebrantConfig.cmake
                               INSTALL_DESTINATION ${ZEBRANT_INSTALL_CMAKE_DIR})
@@ -66,5 +75,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What a program that links the static library needs besides.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev")
+    "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev, libcairo2-dev")
 include(CPack)

@@ -44,10 +44,15 @@ int whole_pixels(double pixels) {
 
 }  // namespace
 
-std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
+std::pair<double, double> BaseWriter::calculate_size_mm(int modules_per_line, int number_of_lines) const {
   const double width = 2 * effective_quiet_zone() + modules_per_line * effective_module_width();
   double height = 2.0 + module_height * number_of_lines;
   if (font_size != 0 && !text.empty()) height += pt2mm(font_size) / 2 + text_distance;
+  return {width, height};
+}
+
+std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
+  const auto [width, height] = calculate_size_mm(modules_per_line, number_of_lines);
   return {whole_pixels(mm2px(width, dpi)), whole_pixels(mm2px(height, dpi))};
 }
 

@@ -41,6 +41,9 @@ class BaseWriter {
   BaseWriter(const BaseWriter&) = delete;
   BaseWriter& operator=(const BaseWriter&) = delete;
 
+  // Canvas size in millimetres, not rounded.
+  std::pair<double, double> calculate_size_mm(int modules_per_line, int number_of_lines) const;
+
   // Canvas size in whole pixels (truncated) at `dpi`.
   std::pair<int, int> calculate_size(int modules_per_line, int number_of_lines,
                                      double dpi = kDefaultDpi) const;

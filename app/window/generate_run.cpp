@@ -10,14 +10,19 @@
 #include <exception>
 #include <iostream>
 
+#include <QCheckBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
 #include "app/sheet_run.hpp"
 #include "app/window/labrivo_window.hpp"
 #include "app/window/ruled_field.hpp"
+#include "app/window/sheet_printer.hpp"
 
 namespace labrivo {
 
 void Labrivo::generate() {
-  run_locked([this] { return SheetRun(*this).generate(); });
+  run_locked([](SheetRun& run) { return run.generate(); });
 }
 
 void Labrivo::reprint() {
@@ -39,10 +44,10 @@ void Labrivo::reprint() {
   }
   const std::string first = match.captured(1).toStdString();
   const std::string last = match.captured(2).toStdString();
-  run_locked([&] { return SheetRun(*this).reprint(first, last); });
+  run_locked([&](SheetRun& run) { return run.reprint(first, last); });
 }
 
-void Labrivo::run_locked(const std::function<bool()>& work) {
+void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
   if (running_) return;
   message_->clear();
   stop_requested_ = false;
@@ -52,8 +57,17 @@ void Labrivo::run_locked(const std::function<bool()>& work) {
   // Nothing may escape a Qt slot: it would end the program. A failed run has
   // moved the number field on only past the sheets it saved.
   try {
+    SheetRun run(*this);
+    if (save_pdf_->isChecked()) run.also_write_pdf(read_calibration());
+    struct KeepSheets {  // also those of a run that ended early
+      SheetRun& run;
+      std::vector<std::filesystem::path>& sheets;
+      ~KeepSheets() {
+        if (!run.saved_sheets().empty()) sheets = run.saved_sheets();
+      }
+    } keep{run, last_sheets_};
     // A partly used sheet is the first sheet of one run only.
-    if (work()) start_slot_->setValue(1);
+    if (work(run)) start_slot_->setValue(1);
   } catch (const std::exception& error) {
     report_failure(QString::fromUtf8(error.what()));
   } catch (...) {
@@ -93,11 +107,29 @@ StartChoice Labrivo::choose_start(const StartConflict& question) {
   if (again && box.clickedButton() == again) return StartChoice::reprint;
   message_->setText(QStringLiteral("Cancelled; nothing was made."));
   return StartChoice::cancel;
-}
+  void Labrivo::print() {
+    if (running_ || last_sheets_.empty()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print the last run's sheets"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { print_last_run(*target); });
+    dialog.exec();
+  }
 
-void Labrivo::report_failure(const QString& message) {
-  message_->setText(message);
-  std::cerr << "labrivo: " << message.toStdString() << std::endl;
-}
+  bool Labrivo::print_last_run(QPrinter & printer) {
+    try {
+      print_sheets(printer, last_sheets_, read_calibration());
+      return true;
+    } catch (const std::exception& error) {
+      report_failure(QString::fromUtf8(error.what()));
+      return false;
+    }
+  }
+
+  void Labrivo::report_failure(const QString& message) {
+    message_->setText(message);
+    std::cerr << "labrivo: " << message.toStdString() << std::endl;
+  }
 
 }  // namespace labrivo

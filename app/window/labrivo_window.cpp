@@ -1,5 +1,6 @@
 #include "app/window/labrivo_window.hpp"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -84,6 +85,14 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   message_->setStyleSheet(QStringLiteral("color: #b00020;"));
   message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
+  // Printing at true size: the run's PDF, and printing the last run's sheets.
+  save_pdf_ = new QCheckBox(QStringLiteral("Also save a true-size PDF"), this);
+  save_pdf_->setObjectName(QStringLiteral("savePdf"));
+  print_button_ = new QPushButton(QStringLiteral("Print…"), this);
+  print_button_->setObjectName(QStringLiteral("print"));
+  print_button_->setEnabled(false);  // until a run has saved sheets
+  connect(print_button_, &QPushButton::clicked, this, &Labrivo::print);
+
   place_widgets();
 }
 
@@ -109,7 +118,9 @@ void Labrivo::place_widgets() {
   grid->addWidget(new_caption("First cell:", this), 6, 0, Qt::AlignLeft);
   grid->addWidget(start_slot_, 6, 1, Qt::AlignLeft);
   grid->addWidget(reprint_button_, 6, 2, Qt::AlignCenter);
-  grid->addWidget(message_, 7, 0, 1, -1);
+  grid->addWidget(save_pdf_, 7, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(print_button_, 7, 2, Qt::AlignCenter);
+  grid->addWidget(message_, 8, 0, 1, -1);
 }
 
 std::string Labrivo::top_text() const { return topText->text().toStdString(); }
@@ -125,10 +136,14 @@ void Labrivo::set_run_progress(int percent) { p->setValue(percent); }
 void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
+void Labrivo::notice(const std::string& message) { message_->setText(from_utf8(message)); }
+
 void Labrivo::lock_form(bool locked) {
-  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake,
-                                                        generate_button_, start_slot_, reprint_button_})
+  for (QWidget* input :
+       std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_,
+                                       start_slot_, reprint_button_, save_pdf_})
     input->setEnabled(!locked);
+  print_button_->setEnabled(!locked && !last_sheets_.empty());
 }
 
 void Labrivo::closeEvent(QCloseEvent* event) {

@@ -5,12 +5,17 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <vector>
+
 #include "app/form.hpp"
 #include "app/settings.hpp"
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -18,6 +23,7 @@ class QSpinBox;
 namespace labrivo {
 
 class RuledField;
+class SheetRun;
 
 class Labrivo : public QWidget, public Form {
   Q_OBJECT
@@ -43,6 +49,8 @@ class Labrivo : public QWidget, public Form {
   // Asks in a dialog: start at the next free number (the default), make the
   // typed labels as a recorded reprint (when they were all issued), or cancel.
   StartChoice choose_start(const StartConflict& question) override;
+  // Shown in the message line.
+  void notice(const std::string& message) override;
 
  public slots:
   // The Generate button: one whole run with the form locked. A failure ends the
@@ -51,6 +59,14 @@ class Labrivo : public QWidget, public Form {
   // The "Reprint…" button: asks for the labels, FIRST-LAST, and makes them again
   // with the form's header lines and letter code, recorded as a reprint.
   void reprint();
+  // The Print… button: the print dialog with a preview of the last run's sheets.
+  void print();
+
+ public:
+  // Prints the last run's sheets on `printer` at true size, with the
+  // calibration in "labrivo-print.ini"; false (and the reason in the message
+  // line) when that fails.
+  bool print_last_run(QPrinter& printer);
 
  protected:
   // During a run, closing asks the run to stop after the current label; the
@@ -63,7 +79,7 @@ class Labrivo : public QWidget, public Form {
   void report_failure(const QString& message);
   // Runs `work` with the form locked; a failure is shown, never thrown. After a
   // complete run the start cell goes back to 1.
-  void run_locked(const std::function<bool()>& work);
+  void run_locked(const std::function<bool(SheetRun&)>& work);
 
   RuledField* topText;
   RuledField* bottomText;
@@ -77,6 +93,9 @@ class Labrivo : public QWidget, public Form {
   QSpinBox* start_slot_;
   QPushButton* reprint_button_;
   QLabel* message_;
+  QCheckBox* save_pdf_;
+  QPushButton* print_button_;
+  std::vector<std::filesystem::path> last_sheets_;
   bool running_ = false;
   bool stop_requested_ = false;
 };

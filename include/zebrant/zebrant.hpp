@@ -1,6 +1,7 @@
 // Everything a program needs to make barcodes: the registry with every symbol
 // class, the errors and the version, and the writers (the raster writer when
-// the library was built with imaging).
+// the library was built with imaging, the PDF and EPS writers when it was
+// built with vector output).
 #pragma once
 
 #include "symbology/registry.hpp"
@@ -10,4 +11,7 @@
 
 #if ZEBRANT_HAS_IMAGING
 #include "writer/image_writer.hpp"
+#endif
+#if ZEBRANT_HAS_VECTOR
+#include "writer/vector/vector_writer.hpp"
 #endif

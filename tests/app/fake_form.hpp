@@ -28,6 +28,7 @@ class FakeForm : public Form {
   // The questions the run asked, and how they are answered.
   std::vector<StartConflict> questions;
   StartChoice answer = StartChoice::next_free;
+  std::vector<std::string> notices;
 
   std::string top_text() const override { return top; }
   std::string bottom_text() const override { return bottom; }
@@ -47,6 +48,7 @@ class FakeForm : public Form {
     questions.push_back(question);
     return answer;
   }
+  void notice(const std::string& message) override { notices.push_back(message); }
 };
 
 }  // namespace labrivo::testing

@@ -98,11 +98,11 @@ TEST(LabrivoProgram, HelpExplainsEveryMode) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
   for (const char* fact :
-       {"Usage: labrivo [--pages N [--start-slot K] | --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n",
+       {"Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n", "--calibration-pdf | --help]\n",
         "labrivo --pages N", "(0 to 999)", "Opens the window", "conf.ini",
         "\"<code><first>-<last> barcodes.png\"", "1 after an error", "labrivo --reprint FIRST-LAST",
         "(1 to 52, counted row by\n", "labrivo.lock",
-        "labels-issued.csv (time,user,host,letter_code,first,last,file,\nkind)"})
+        "labels-issued.csv (time,user,host,letter_code,first,last,file,\nkind)", "labrivo --pages N --pdf"})
     EXPECT_NE(result.out.find(fact), std::string::npos) << fact;
 }
 

@@ -37,6 +37,7 @@ class GenerateTest : public QObject {
   void one_page_run_saves_the_sheet_and_the_next_number();
   void run_error_is_shown_and_the_form_stays_usable();
   void closing_during_a_run_stops_it_without_saving();
+  void printing_puts_the_last_run_on_paper_at_true_size();
 };
 
 // The window sharing its folder with batch runs and earlier runs: the lock,
