@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/symbol_arguments.hpp"
+
 namespace zebrant::cli {
 
 // The arguments of `create`, holding their defaults until parsing overwrites them.
@@ -15,6 +17,7 @@ struct CreateArguments {
   std::string barcode = "code39";
   std::optional<std::string> text;
   std::string type = "svg";  // also when -t is not offered
+  SymbolArguments symbol;
 };
 
 }  // namespace zebrant::cli

@@ -41,7 +41,7 @@ int whole_pixels(double pixels) {
 }  // namespace
 
 std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
-  if (!presentation_.empty()) {
+  if (presenting()) {
     const PresentedGeometry geometry = presented_geometry(modules_per_line, number_of_lines);
     return {whole_pixels(mm2px(geometry.width, dpi)), whole_pixels(mm2px(geometry.height, dpi))};
   }
@@ -129,7 +129,7 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
   if (!paint_module_ || !finish_) {
     throw std::logic_error("A writer needs a paint_module and a finish operation.");
   }
-  if (!presentation_.empty()) return render_presented(code);
+  if (presenting()) return render_presented(code);
   if (initialize_) initialize_(code);
   double y = 1.0;
   double end = quiet_zone;  // where the last line's modules end

@@ -72,6 +72,11 @@ class BaseWriter {
   // every render.
   void set_presentation(Presentation presentation) { presentation_ = std::move(presentation); }
   const Presentation& presentation() const { return presentation_; }
+  // Whether the presentation changes the layout: anything but marks, or
+  // marks with `quiet_zone_marks` set.
+  bool presenting() const {
+    return !presentation_.empty_but_marks() || (quiet_zone_marks && !presentation_.marks.empty());
+  }
 
   // Takes over every entry whose name, leading underscores stripped, is an
   // option attribute of this writer; other entries are skipped silently.

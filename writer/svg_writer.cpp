@@ -90,8 +90,8 @@ SVGWriter::SVGWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
                     }));
   register_callback("paint_text", PaintTextFn([this](double x, double y) { _create_text(x, y); }));
   register_callback("finish", FinishFn([this] { return _finish(); }));
-  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width, double height,
-                                                               const std::string& colour) {
+  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
+                                                               double height, const std::string& colour) {
                       _create_rectangle(x, y, width, height, colour);
                     }));
   register_callback("paint_label",
@@ -116,9 +116,9 @@ void SVGWriter::_init(const ModulePattern& code) {
   std::pair<double, double> size{width, height};
   // A presentation reaches to the canvas edges (bearer frames, marks): its
   // size is declared whole rather than cut to whole units.
-  if (!presentation().empty()) {
+  if (presenting()) {
     const auto [width_mm, height_mm] = presented_size(modules, lines);
-    size = {mm2px(width_mm, dpi) , mm2px(height_mm, dpi)};
+    size = {mm2px(width_mm, dpi), mm2px(height_mm, dpi)};
   }
   // What every rectangle of this render shares, prepared once.
   _rect_start = std::string(_indent(2), ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
@@ -154,8 +154,7 @@ void SVGWriter::_init(const ModulePattern& code) {
   _document += _line_end();
   // The root's attributes in name order.
   _document += "<svg height=\"" + SIZE(size.second) + "\" version=\"1.1\" width=\"" + SIZE(size.first) +
-               "\" xmlns=\"" +
-               kNamespace + "\">";
+               "\" xmlns=\"" + kNamespace + "\">";
   _document += _line_end();
   _document.append(_indent(1), ' ');
   _document += "<!--";
@@ -252,7 +251,8 @@ void SVGWriter::_create_text(double x, double y) {
   _document += _line_end();
 }
 
-void SVGWriter::_create_rectangle(double x, double y, double width, double height, const std::string& colour) {
+void SVGWriter::_create_rectangle(double x, double y, double width, double height,
+                                  const std::string& colour) {
   _document.append(_indent(2), ' ');
   _document += "<rect height=\"";
   append_size(_document, height);
