@@ -22,6 +22,7 @@
 
 #include "support/svg_query.hpp"
 #include "symbology/ean.hpp"
+#include "symbology/itf.hpp"
 #include "writer/svg_writer.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
@@ -94,6 +95,67 @@ TEST(RetailGeometry, SvgEan13WithGuardBarsAndAddon) {
     EXPECT_EQ(texts[i]["x"], expected[i].x);
     EXPECT_EQ(texts[i]["y"], expected[i].y);
     EXPECT_EQ(texts[i]["style"], "fill:black;font-size:10pt;text-anchor:middle;");
+  }
+}
+
+// ITF bearer bars, 4.8 narrow elements thick: with the defaults (narrow 2
+// modules of 0.1 mm) 0.96 mm. The code 12 has 49 modules (4.9 mm) and quiet
+// zones of 6.4 mm. The bars move down by the top bearer (1 + 0.96 = 1.96 to
+// 16.96); the text's reference line lies 5 mm under the bottom bearer.
+TEST(RetailGeometry, SvgItfBearerBars) {
+  struct Rect {
+    std::string x, y, width, height;
+  };
+  struct Case {
+    std::string bearer_bars;
+    std::string width, height;
+    std::vector<Rect> bearers;
+    std::string first_bar_x, text_x;
+  };
+  // Canvas height: 16.96 + 0.96 + 3.5278 / 2 + 5 + 1 = 25.684.
+  const std::vector<Case> cases = {
+      {"frame",
+       "19.620mm",  // 2 x 0.96 + 2 x 6.4 + 4.9
+       "25.684mm",
+       {{"0.000mm", "1.000mm", "19.620mm", "0.960mm"},
+        {"0.000mm", "16.960mm", "19.620mm", "0.960mm"},
+        {"0.000mm", "1.000mm", "0.960mm", "16.920mm"},
+        {"18.660mm", "1.000mm", "0.960mm", "16.920mm"}},
+       "7.360mm",  // inside the frame and the quiet zone
+       "9.810mm"},
+      {"bars",
+       "17.700mm",
+       "25.684mm",
+       {{"0.000mm", "1.000mm", "17.700mm", "0.960mm"}, {"0.000mm", "16.960mm", "17.700mm", "0.960mm"}},
+       "6.400mm",
+       "8.850mm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bearer_bars);
+    const std::string svg =
+        std::get<std::string>(ITF("12", nullptr, 2, 5, bearer_bars_named(c.bearer_bars)).render());
+    const SvgElement root = testing::svg_elements(svg, "svg").at(0);
+    EXPECT_EQ(root["width"], c.width);
+    EXPECT_EQ(root["height"], c.height);
+    std::vector<SvgElement> bars, bearers;
+    for (const SvgElement& rect : testing::svg_elements(svg, "rect", "[@x][@y!='1.960mm']"))
+      bearers.push_back(rect);
+    for (const SvgElement& rect : testing::svg_elements(svg, "rect", "[@y='1.960mm']")) bars.push_back(rect);
+    ASSERT_EQ(bearers.size(), c.bearers.size());
+    for (std::size_t i = 0; i < bearers.size(); ++i) {
+      EXPECT_EQ(bearers[i]["x"], c.bearers[i].x);
+      EXPECT_EQ(bearers[i]["y"], c.bearers[i].y);
+      EXPECT_EQ(bearers[i]["width"], c.bearers[i].width);
+      EXPECT_EQ(bearers[i]["height"], c.bearers[i].height);
+      EXPECT_EQ(bearers[i]["style"], "fill:black;");
+    }
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.front()["x"], c.first_bar_x);
+    EXPECT_EQ(bars.front()["height"], "15.000mm");
+    const SvgElement text = testing::svg_elements(svg, "text").at(0);
+    EXPECT_EQ(text.text, "12");
+    EXPECT_EQ(text["x"], c.text_x);
+    EXPECT_EQ(text["y"], "22.920mm");
   }
 }
 
