@@ -14,8 +14,7 @@ void add_symbol_options(CLI::App& action, SymbolArguments& args) {
       ->type_name("DIGITS");
   action.add_flag("--quiet-zone-marks", args.quiet_zone_marks, "EAN: '<' and '>' marks in the quiet zones.");
   action.add_option("--bearer-bars", args.bearer_bars, "ITF: bearer bars as a frame or above and below.")
-      ->type_name("frame|bars")
-      ->check(CLI::IsMember({"frame", "bars"}));
+      ->type_name("frame|bars");
 }
 
 namespace {
@@ -43,6 +42,9 @@ ConstructorOptions constructor_options(const SymbolArguments& args, std::string_
   }
   if (args.bearer_bars) {
     require(symbology, "bearer_bars", "--bearer-bars", barcode);
+    if (*args.bearer_bars != "frame" && *args.bearer_bars != "bars") {
+      throw UsageError("Option --bearer-bars takes frame or bars, not '" + *args.bearer_bars + "'.");
+    }
     options.set("bearer_bars", *args.bearer_bars);
   }
   return options;
