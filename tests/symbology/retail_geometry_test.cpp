@@ -98,6 +98,26 @@ TEST(RetailGeometry, SvgEan13WithGuardBarsAndAddon) {
   }
 }
 
+// Without guard bars the code keeps its centred line, centred under the
+// symbol alone (6.5 + 95 x 0.33 / 2 = 22.175) rather than under symbol and
+// add-on, 5 mm under the bars; the add-on's digits stand above it as before.
+TEST(RetailGeometry, SvgAddonWithoutGuardBars) {
+  const std::string svg = std::get<std::string>(EAN13("590123412345", nullptr, {{"addon", "12"}}).render());
+  const std::vector<SvgElement> texts = testing::svg_elements(svg, "text");
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "1");
+  EXPECT_EQ(texts[0]["x"], "43.295mm");
+  EXPECT_EQ(texts[1].text, "2");
+  EXPECT_EQ(texts[2].text, "5901234123457");
+  EXPECT_EQ(texts[2]["x"], "22.175mm");
+  EXPECT_EQ(texts[2]["y"], "21.000mm");
+  // No bar reaches lower; the add-on's bars end with the others at 16 mm.
+  for (const SvgElement& rect : testing::svg_elements(svg, "rect", "[@x][@style='fill:black;']")) {
+    EXPECT_NE(rect["y"], "16.000mm");
+    if (rect["y"] == "3.902mm") EXPECT_EQ(rect["height"], "12.098mm");
+  }
+}
+
 // ITF bearer bars, 4.8 narrow elements thick: with the defaults (narrow 2
 // modules of 0.1 mm) 0.96 mm. The code 12 has 49 modules (4.9 mm) and quiet
 // zones of 6.4 mm. The bars move down by the top bearer (1 + 0.96 = 1.96 to
