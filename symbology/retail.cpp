@@ -1,7 +1,6 @@
 #include "symbology/retail.hpp"
 
-#include <algorithm>
-
+#include "core/digits.hpp"
 #include "symbology/charsets/ean.hpp"
 #include "symbology/errors.hpp"
 #include "symbology/numeric.hpp"
@@ -17,7 +16,7 @@ constexpr std::size_t kAddonStep = 7 + ean::ADDON_SEPARATOR.size();
 }  // namespace
 
 std::string ean::checked_addon(std::string_view digits) {
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return numeric::is_digit(c); })) {
+  if (!all_digits(digits)) {
     throw IllegalCharacterError("Add-on can only contain numbers.");
   }
   if (digits.size() != 2 && digits.size() != 5) {
