@@ -7,6 +7,7 @@
 #include "cli/create_action.hpp"
 #include "cli/list_action.hpp"
 #include "cli/output_types.hpp"
+#include "cli/symbol_arguments.hpp"
 #include "cli/usage_error.hpp"
 #include "cli/writer_arguments.hpp"
 #include "symbology/registry.hpp"
@@ -50,6 +51,7 @@ CommandLine::CommandLine(std::string program)
         ->type_name("TYPE");
   }
   add_writer_arguments(create_, args.writer);
+  add_symbol_options(*create_, args.symbol);
 
   list_ = app_.add_subcommand("list", "List available image and code types.");
   list_->group("Actions");

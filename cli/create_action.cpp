@@ -68,10 +68,14 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   if (!is_provided_barcode(barcode)) {
     throw UsageError("Unknown barcode " + barcode + ". Try list action for available barcodes.");
   }
+  const ConstructorOptions constructor = constructor_options(args.symbol, barcode);
   WriterChoice choice = choose_writer(type, args.compress);
   choice.options.update(writer_options(args.writer, type));
+  add_writer_options(args.symbol, barcode, choice.options);
   const std::string output = absolute_output_path(args.output);
-  const std::string file = generate(barcode, args.code, choice.writer, output, choice.options, args.text);
+  // What the registry's generate does, with the constructor options.
+  const std::string file =
+      get(barcode, args.code, choice.writer, constructor)->save(output, choice.options, args.text);
   out << "New barcode saved as " << file << ".\n";
 }
 
