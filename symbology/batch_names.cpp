@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "symbology/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace zebrant {
 
