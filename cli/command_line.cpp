@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch_action.hpp"
 #include "cli/create_action.hpp"
 #include "cli/list_action.hpp"
 #include "cli/output_types.hpp"
@@ -53,6 +54,10 @@ CommandLine::CommandLine(std::string program)
   add_writer_arguments(create_, args.writer);
   add_symbol_options(*create_, args.symbol);
 
+  batch_ = app_.add_subcommand("batch", "Create a barcode file for every line of an input, on every core.");
+  batch_->group("Actions");
+  add_batch_arguments(batch_, batch_arguments_);
+
   list_ = app_.add_subcommand("list", "List available image and code types.");
   list_->group("Actions");
 }
@@ -90,12 +95,13 @@ Action CommandLine::action() const {
   if (create_->parsed()) {
     return [this](std::ostream& out) { create_barcode(create_arguments_, out); };
   }
+  if (batch_->parsed()) return [this](std::ostream& out) { run_batch(batch_arguments_, out); };
   if (list_->parsed()) return [](std::ostream& out) { list_types(out); };
   throw UsageError("You need to tell me what to do.");
 }
 
 const CLI::App& CommandLine::current_command() const {
-  for (const CLI::App* action : {create_, list_}) {
+  for (const CLI::App* action : {create_, batch_, list_}) {
     if (action->parsed()) return *action;
   }
   return app_;
@@ -113,7 +119,7 @@ std::string CommandLine::error_message(const CLI::ParseError& error) const {
   const std::vector<std::string> extras = app_.remaining(true);
   if (extras.empty()) return error.what();
   if (&current_command() == &app_ && !extras.front().starts_with("-")) {
-    return "Unknown action " + extras.front() + ". Choose create or list.";
+    return "Unknown action " + extras.front() + ". Choose create, batch or list.";
   }
   std::string message = "Unrecognised arguments:";
   for (const std::string& extra : extras) message += " " + extra;

@@ -41,6 +41,10 @@ foreach(dependency IN LISTS ZEBRANT_CMAKE_DEPENDENCIES)
 endforeach()
 # Libraries found through pkg-config's imported targets: the same call again.
 set(ZEBRANT_PKG_TARGETS "")
+if(ZEBRANT_WITH_IMAGING)
+  list(APPEND ZEBRANT_PC_MODULES libdeflate)
+  string(APPEND ZEBRANT_PKG_TARGETS "pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)\n")
+endif()
 if(ZEBRANT_HAS_VECTOR)
   list(APPEND ZEBRANT_PC_MODULES cairo cairo-pdf cairo-ps cairo-ft)
   string(APPEND ZEBRANT_PKG_TARGETS "pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ps cairo-ft)\n")
@@ -75,5 +79,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What a program that links the static library needs besides.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev, libcairo2-dev")
+    "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev, libdeflate-dev, libcairo2-dev")
 include(CPack)
