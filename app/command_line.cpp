@@ -100,9 +100,9 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
     }
   }
   if (pages && range) throw UsageError("--pages and --reprint cannot be combined");
+  if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
   if (!pages && !range) throw UsageError("--start-slot and --code need --pages or --reprint");
   if (command.letter_code && !range) throw UsageError("--code works only with --reprint");
-  if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
   command.start_slot = start_slot.value_or(1);
   if (pages) {
     command.mode = Command::Mode::batch;

@@ -9,7 +9,9 @@
 #include "cli/code_lines.hpp"
 #include "cli/output_choice.hpp"
 #include "cli/output_path.hpp"
+#include "cli/symbol_arguments.hpp"
 #include "cli/usage_error.hpp"
+#include "cli/writer_arguments.hpp"
 #include "symbology/batch_names.hpp"
 #include "symbology/registry.hpp"
 
@@ -68,6 +70,9 @@ void run_batch(const BatchArguments& args, std::ostream& out) {
   settings.barcode = barcode;
   settings.jobs = args.jobs;
   settings.writer_options = choose_writer(type, args.compress).options;
+  settings.writer_options.update(writer_options(args.writer, type));
+  add_writer_options(args.symbol, barcode, settings.writer_options);
+  settings.constructor_options = constructor_options(args.symbol, barcode);
   settings.make_writer = [type, compress = args.compress] { return choose_writer(type, compress).writer; };
 
   Progress progress(lines.codes());

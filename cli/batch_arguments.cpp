@@ -32,6 +32,8 @@ void add_batch_arguments(CLI::App* command, BatchArguments& args) {
                    "Barcodes made at once [default: the number of cores, " + std::to_string(cores) + "].")
       ->type_name("N")
       ->check(CLI::Range(1u, 1024u));
+  add_writer_arguments(command, args.writer);
+  add_symbol_options(*command, args.symbol);
 }
 
 }  // namespace zebrant::cli

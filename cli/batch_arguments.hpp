@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "cli/symbol_arguments.hpp"
+#include "cli/writer_arguments.hpp"
+
 namespace zebrant::cli {
 
 struct BatchArguments {
@@ -12,6 +15,8 @@ struct BatchArguments {
   std::string barcode = "code39";
   std::string type = "svg";  // also when -t is not offered
   unsigned jobs = 0;         // 0: one per core
+  WriterArguments writer;
+  SymbolArguments symbol;
 };
 
 }  // namespace zebrant::cli

@@ -107,29 +107,31 @@ StartChoice Labrivo::choose_start(const StartConflict& question) {
   if (again && box.clickedButton() == again) return StartChoice::reprint;
   message_->setText(QStringLiteral("Cancelled; nothing was made."));
   return StartChoice::cancel;
-  void Labrivo::print() {
-    if (running_ || last_sheets_.empty()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Print the last run's sheets"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { print_last_run(*target); });
-    dialog.exec();
-  }
+}
 
-  bool Labrivo::print_last_run(QPrinter & printer) {
-    try {
-      print_sheets(printer, last_sheets_, read_calibration());
-      return true;
-    } catch (const std::exception& error) {
-      report_failure(QString::fromUtf8(error.what()));
-      return false;
-    }
-  }
+void Labrivo::print() {
+  if (running_ || last_sheets_.empty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Print the last run's sheets"));
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* target) { print_last_run(*target); });
+  dialog.exec();
+}
 
-  void Labrivo::report_failure(const QString& message) {
-    message_->setText(message);
-    std::cerr << "labrivo: " << message.toStdString() << std::endl;
+bool Labrivo::print_last_run(QPrinter& printer) {
+  try {
+    print_sheets(printer, last_sheets_, read_calibration());
+    return true;
+  } catch (const std::exception& error) {
+    report_failure(QString::fromUtf8(error.what()));
+    return false;
   }
+}
+
+void Labrivo::report_failure(const QString& message) {
+  message_->setText(message);
+  std::cerr << "labrivo: " << message.toStdString() << std::endl;
+}
 
 }  // namespace labrivo

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "symbology/version.hpp"
 #include "writer/image_writer.hpp"
 
 namespace zebrant {

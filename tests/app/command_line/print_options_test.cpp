@@ -40,7 +40,7 @@ TEST(PrintOptions, ParseWithTheirModes) {
     const char* message;
   } refused[] = {
       {{"--pdf"}, "--pdf goes with --pages N"},
-      {{"--help", "--pdf"}, "--pdf goes with --pages N"},
+      {{"--reprint", "000001-000052", "--pdf"}, "--pdf goes with --pages N"},
       {{"--calibration-pdf", "--pages", "1"}, "--calibration-pdf takes no further arguments"},
   };
   for (const auto& c : refused) {
