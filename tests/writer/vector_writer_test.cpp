@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "support/tools.hpp"
 #include "symbology/registry.hpp"
 #include "writer/file_output.hpp"
+#include "writer/imaging/codecs.hpp"
 #include "writer/vector/vector_writer.hpp"
 
 namespace zebrant {
@@ -140,6 +142,36 @@ TEST(PdfWriter, OptionsShapeThePage) {
   EXPECT_NEAR(size.height, 67.362 + 28.346, 0.01);
   EXPECT_EQ(pdf_text(file), "Sheet 7");
   EXPECT_EQ(scan_pdf(file), std::vector<std::string>{"HERB000123"});
+}
+
+// EAN-13 590123412345 with guard bars and the add-on 12, at the defaults:
+// 2 x 6.5 + (95 + 9 + 20) x 0.33 = 53.92 mm wide, 19.902 mm high (the digits'
+// baseline at 18.902 mm). The bars run from 1 to 16 mm, the guard bars on to
+// 17.65 mm, the digits start below 16.3 mm: a row at 16.1 mm crosses only the
+// six guard bars left of the add-on (start 101, centre 01010, end 101).
+TEST(PdfWriter, GuardBarsAndAddonAreDrawn) {
+  TempDir folder;
+  auto symbol = get("ean13", "590123412345", std::make_shared<PDFWriter>(),
+                    ConstructorOptions{{"guard_bars", true}, {"addon", "12"}});
+  const std::string file = symbol->save(folder.file("dressed"));
+  const PageSize size = pdf_page_size(file);
+  EXPECT_NEAR(size.width, 53.92 * 72 / 25.4, 0.01);
+  EXPECT_NEAR(size.height, 19.902 * 72 / 25.4, 0.01);
+  std::vector<std::string> read = scan_pdf(file, {"-Sean2.enable"});
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::string>{"12", "5901234123457"}));
+
+  const Image page = read_png(file + ".png");
+  const int row = static_cast<int>(16.1 * 300 / 25.4);
+  const int main_symbol_end = static_cast<int>((6.5 + 95 * 0.33) * 300 / 25.4);
+  int runs = 0;
+  bool dark_before = false;
+  for (int x = 0; x < main_symbol_end; ++x) {
+    const bool dark = page.pixel(x, row).g < 128;
+    runs += dark && !dark_before;
+    dark_before = dark;
+  }
+  EXPECT_EQ(runs, 6);
 }
 
 TEST(EpsWriter, BoundingBoxIsTheSymbolAndGhostscriptRendersAScannableSymbol) {

@@ -16,6 +16,17 @@ VectorWriter::VectorWriter(VectorFormat format)
                     }));
   register_callback("paint_text", PaintTextFn([this](double x, double y) { _paint_text(x, y); }));
   register_callback("finish", FinishFn([this] { return _finish(); }));
+  // A symbol's presentation: bars of any height and texts on their own baselines.
+  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
+                                                               double height, const std::string& colour) {
+                      if (colour != background)
+                        _document->fill_rectangle(x, y, width, height, parse_colour(colour));
+                    }));
+  register_callback("paint_label",
+                    PaintLabelFn([this](double x, double baseline, const std::string& label, double size) {
+                      _document->text(label, x, baseline, pt2mm(size), parse_colour(foreground),
+                                      CairoDocument::Anchor::middle);
+                    }));
 }
 
 void VectorWriter::_init(const ModulePattern& code) {
