@@ -82,6 +82,9 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
        "'000001'"},
       {{"--reprint", "000001-000002", "--code", "AB1"},
        "the letter code must be at most 6 letters A to Z, not 'AB1'"},
+      {{"--pdf"}, "--pdf goes with --pages N"},
+      {{"--reprint", "000001-000052", "--pdf"}, "--pdf goes with --pages N"},
+      {{"--calibration-pdf", "--pages", "1"}, "--calibration-pdf takes no further arguments"},
   };
   for (const auto& c : cases) {
     try {

@@ -35,22 +35,6 @@ TEST(PrintOptions, ParseWithTheirModes) {
   }
   EXPECT_FALSE(parse_command_line({"--pages", "2"}).pdf);
   EXPECT_EQ(parse_command_line({"--calibration-pdf"}).mode, Command::Mode::calibration_pdf);
-  const struct {
-    std::vector<std::string> arguments;
-    const char* message;
-  } refused[] = {
-      {{"--pdf"}, "--pdf goes with --pages N"},
-      {{"--reprint", "000001-000052", "--pdf"}, "--pdf goes with --pages N"},
-      {{"--calibration-pdf", "--pages", "1"}, "--calibration-pdf takes no further arguments"},
-  };
-  for (const auto& c : refused) {
-    try {
-      parse_command_line(c.arguments);
-      ADD_FAILURE() << "accepted " << c.arguments.front();
-    } catch (const UsageError& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
-  }
 }
 
 TEST(PrintOptions, BatchRunSavesItsPdfBesideTheSheets) {
