@@ -30,6 +30,9 @@ class Form {
   // True once the user asked to stop (closed the window during a run); the run
   // then ends after the current label without saving the page being made.
   virtual bool stop_requested() const { return false; }
+
+  // Whether every label is read back by the decoder before its sheet is saved.
+  virtual bool verify_labels() const { return true; }
 };
 
 }  // namespace labrivo

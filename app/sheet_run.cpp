@@ -51,6 +51,7 @@ bool SheetRun::generate() {
   const Settings start = values();
   refuse_path_in_letter_code(start.letter_code);
   refuse_numbers_past_last(start.number, 0, page_total * kLabelsPerSheet, kLabelsPerSheet);
+  if (form_.verify_labels()) refuse_verification_without_decoder();
 
   run_values_ = start;
   run_pages_ = page_total;
@@ -99,9 +100,12 @@ bool SheetRun::generate_work() {
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
+  const bool verify = form_.verify_labels();
+  std::vector<PlacedLabel> placed;
   for (int q = 0; q < kLabelsPerSheet; ++q) {
-    auto symbol = code39(page.letter_code + increment_code(n), std::make_shared<zebrant::ImageWriter>(),
-                         {{"add_checksum", false}});
+    const std::string label_code = page.letter_code + increment_code(n);
+    auto symbol = code39(label_code, std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
+    if (verify) placed.push_back({q, label_reading(*symbol, label_code)});
     // The symbol goes through its scratch file and is read back from it.
     const std::string file = symbol->save((folder_ / kSymbolFileStem).string());
     sheet.place_label(q, zebrant::read_png(file), caption);
@@ -117,6 +121,8 @@ bool SheetRun::generate_work() {
   form_.process_events();
   if (form_.stop_requested()) return false;
 
+  // Every label must read back before the sheet leaves the program.
+  if (verify) verification.check(sheet.pixels(), placed);
   const std::string name = sheet_file_name(page.letter_code, first_number, increment_code(n - 1));
   zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
   return true;

@@ -32,7 +32,7 @@ std::size_t resident_bytes() {
 // memory whenever the run lets events through, after every label.
 class FixedForm : public labrivo::Form {
  public:
-  explicit FixedForm(int pages = 1) : pages_(pages) {}
+  explicit FixedForm(int pages = 1, bool verify = true) : pages_(pages), verify_(verify) {}
   std::string top_text() const override { return "Herbarium Hamburgense"; }
   std::string bottom_text() const override { return "Flora of Madagascar"; }
   std::string letter_code() const override { return "HBG"; }
@@ -42,11 +42,13 @@ class FixedForm : public labrivo::Form {
   void set_run_progress(int) override {}
   void set_page_progress(int) override {}
   void process_events() override { peak_resident_bytes = std::max(peak_resident_bytes, resident_bytes()); }
+  bool verify_labels() const override { return verify_; }
 
   std::size_t peak_resident_bytes = 0;
 
  private:
   int pages_;
+  bool verify_;
 };
 
 double seconds_of(const auto& work) {
@@ -55,10 +57,12 @@ double seconds_of(const auto& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Argument 1: every label is read back before the sheet is saved, as Labrivo
+// does by default; 0: without that verification.
 void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   const zebrant::testing::ScratchFolder scratch("labrivo-bench");
   const fs::path& folder = scratch.path();
-  FixedForm form;
+  FixedForm form(1, state.range(0) != 0);
   labrivo::SheetRun run(form, folder);
   double page_seconds = 0, encoding_seconds = 0;
   for (auto _ : state) {
@@ -76,7 +80,13 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   state.counters["sheet_png_ms"] = encoding_seconds / iterations * 1000;
   state.counters["ratio"] = page_seconds / encoding_seconds;
 }
-BENCHMARK(BM_PageAgainstBareSheetEncoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageAgainstBareSheetEncoding)
+    ->ArgName("verified")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
 // resident memory during a run must not grow with the number of pages: the
