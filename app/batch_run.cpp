@@ -10,11 +10,12 @@
 
 namespace labrivo {
 
-int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
+int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop, bool verify) {
   try {
-    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop);
+    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, verify);
     const std::string start_number = form.number();
-    if (!SheetRun(form).generate()) {
+    SheetRun run(form);
+    if (!run.generate()) {
       err << "labrivo: stopped; the page in progress was not saved";
       if (form.number() == start_number) {
         err << " and " << kSettingsFileName << " was not changed" << std::endl;
@@ -23,8 +24,9 @@ int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop) {
       }
       return 1;
     }
-    err << "labrivo: " << count_of(pages, "page", "pages") << " made; the next free number is "
-        << form.number() << std::endl;
+    err << "labrivo: " << count_of(pages, "page", "pages") << " made; "
+        << verification_summary(run.verification.labels_verified, run.n, verify)
+        << "; the next free number is " << form.number() << std::endl;
     return 0;
   } catch (const std::exception& error) {
     err << "labrivo: " << error.what() << std::endl;

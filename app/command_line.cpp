@@ -1,6 +1,7 @@
 #include "app/command_line.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace labrivo {
 namespace {
@@ -14,9 +15,7 @@ int page_count(const std::string& text) {
   return std::stoi(text);
 }
 
-}  // namespace
-
-Command parse_command_line(const std::vector<std::string>& arguments) {
+Command parse_mode(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
   const std::string& option = arguments.front();
   if (option == "--help" || option == "-h") {
@@ -36,8 +35,20 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
   throw UsageError("unknown argument '" + option + "'");
 }
 
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& arguments) {
+  // "--no-verify" goes with any mode, in any place.
+  std::vector<std::string> others;
+  std::copy_if(arguments.begin(), arguments.end(), std::back_inserter(others),
+               [](const std::string& argument) { return argument != "--no-verify"; });
+  Command command = parse_mode(others);
+  command.verify = others.size() == arguments.size();
+  return command;
+}
+
 std::string help_text() {
-  return "Usage: labrivo [--pages N | --help]\n"
+  return "Usage: labrivo [--pages N] [--no-verify] | --help\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -50,6 +61,11 @@ std::string help_text() {
          "                      the exit status is 0, or 1 after an error or after\n"
          "                      Ctrl+C, which stops the run after the current label.\n"
          "  labrivo --help      Shows this text.\n"
+         "\n"
+         "Before a page is saved, every label on it is read back by a barcode decoder\n"
+         "from the page image and must read as its code and number; a label that does\n"
+         "not fails the run and the page is not saved. --no-verify saves pages without\n"
+         "that check (the window has a checkbox for it).\n"
          "\n"
          "Both modes work in the current folder: conf.ini is read and written there, and\n"
          "every page is saved there as \"<code><first>-<last> barcodes.png\".\n";

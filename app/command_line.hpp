@@ -1,5 +1,6 @@
 // Labrivo's command line: no arguments opens the window, `--pages N` makes N
-// pages without a window, `--help` explains both.
+// pages without a window, `--help` explains both; `--no-verify` with either
+// mode saves sheets without reading their labels back.
 #pragma once
 
 #include <stdexcept>
@@ -17,7 +18,8 @@ class UsageError : public std::runtime_error {
 struct Command {
   enum class Mode { window, batch, help };
   Mode mode = Mode::window;
-  int pages = 0;  // batch mode only
+  int pages = 0;       // batch mode only
+  bool verify = true;  // read every label back before its sheet is saved
 };
 
 // The largest page count, as in the window's page-count field (three digits).

@@ -8,8 +8,8 @@
 namespace labrivo {
 
 ConsoleForm::ConsoleForm(const Settings& settings, int pages, std::ostream& progress,
-                         const std::atomic<bool>& stop)
-    : settings_(settings), pages_(pages), progress_(progress), stop_(stop) {}
+                         const std::atomic<bool>& stop, bool verify)
+    : settings_(settings), pages_(pages), progress_(progress), stop_(stop), verify_(verify) {}
 
 void ConsoleForm::set_number(const std::string& number) {
   settings_.number = val1(QString::fromStdString(number)).toStdString();

@@ -13,8 +13,9 @@ namespace labrivo {
 class ConsoleForm : public Form {
  public:
   // `stop` is raised from outside (a signal handler) to end the run after the
-  // current label.
-  ConsoleForm(const Settings& settings, int pages, std::ostream& progress, const std::atomic<bool>& stop);
+  // current label. `verify`: read every label back before its sheet is saved.
+  ConsoleForm(const Settings& settings, int pages, std::ostream& progress, const std::atomic<bool>& stop,
+              bool verify = true);
 
   std::string top_text() const override { return settings_.top_text; }
   std::string bottom_text() const override { return settings_.bottom_text; }
@@ -28,6 +29,7 @@ class ConsoleForm : public Form {
   void set_page_progress(int percent) override;
   void process_events() override {}
   bool stop_requested() const override { return stop_; }
+  bool verify_labels() const override { return verify_; }
 
  private:
   Settings settings_;
@@ -35,6 +37,7 @@ class ConsoleForm : public Form {
   int pages_done_ = 0;
   std::ostream& progress_;
   const std::atomic<bool>& stop_;
+  bool verify_;
 };
 
 }  // namespace labrivo

@@ -24,7 +24,7 @@ bool display_available() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-int run_window(int argc, char** argv) {
+int run_window(int argc, char** argv, bool verify) {
   if (!display_available()) {
     std::cerr
         << "labrivo: there is no display to show the window on (DISPLAY is not set).\n"
@@ -41,6 +41,7 @@ int run_window(int argc, char** argv) {
     return 1;
   }
   labrivo::Labrivo window(settings);
+  window.set_verify_labels(verify);
   window.show();
   return application.exec();
 }
@@ -63,9 +64,9 @@ int main(int argc, char** argv) {
       // Ctrl+C ends the run after the current label rather than mid-file.
       std::signal(SIGINT, request_stop);
       std::signal(SIGTERM, request_stop);
-      return labrivo::run_batch(command.pages, std::cerr, stop_batch);
+      return labrivo::run_batch(command.pages, std::cerr, stop_batch, command.verify);
     case labrivo::Command::Mode::window:
       break;
   }
-  return run_window(argc, argv);
+  return run_window(argc, argv, command.verify);
 }

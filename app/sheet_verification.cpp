@@ -26,6 +26,11 @@ void refuse_verification_without_decoder() {
   }
 }
 
+std::string verification_summary(long long labels_verified, long long labels_made, bool verified) {
+  if (!verified) return "labels not read back (verification is off)";
+  return std::to_string(labels_verified) + " of " + count_of(labels_made, "label", "labels") + " verified";
+}
+
 void SheetVerification::check(zebrant::Image& sheet, const std::vector<PlacedLabel>& labels) {
   if (damage_for_tests) damage_for_tests(sheet);
   std::string first_fault;

@@ -38,6 +38,10 @@ zebrant::ExpectedReading label_reading(const zebrant::Barcode& symbol, const std
 // the decoder, before anything is made.
 void refuse_verification_without_decoder();
 
+// "104 of 104 labels verified" after a run that verified, or that the labels
+// were not read back when verification was off.
+std::string verification_summary(long long labels_verified, long long labels_made, bool verified);
+
 class SheetVerification {
  public:
   // Reads each of `labels` back from its region of `sheet`. Throws

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +52,14 @@ class FixedForm : public labrivo::Form {
   bool verify_;
 };
 
+// The processor time the process spends, which other work on a shared
+// machine disturbs less than the time on the clock.
+double processor_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double seconds_of(const auto& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -64,10 +73,12 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   const fs::path& folder = scratch.path();
   FixedForm form(1, state.range(0) != 0);
   labrivo::SheetRun run(form, folder);
-  double page_seconds = 0, encoding_seconds = 0;
+  double page_seconds = 0, encoding_seconds = 0, page_processor_seconds = 0;
   for (auto _ : state) {
     run.n = 0;
+    const double processor_before = processor_seconds();
     const double page = seconds_of([&] { run.generate_work(); });
+    page_processor_seconds += processor_seconds() - processor_before;
     const zebrant::Image sheet = zebrant::read_png((folder / "HBG000001-000052 barcodes.png").string());
     const double encoding =
         seconds_of([&] { zebrant::save_image(sheet, (folder / "bare sheet.png").string(), "PNG", 300); });
@@ -77,6 +88,7 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["page_ms"] = page_seconds / iterations * 1000;
+  state.counters["page_cpu_ms"] = page_processor_seconds / iterations * 1000;
   state.counters["sheet_png_ms"] = encoding_seconds / iterations * 1000;
   state.counters["ratio"] = page_seconds / encoding_seconds;
 }

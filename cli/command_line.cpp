@@ -48,6 +48,10 @@ CommandLine::CommandLine(std::string program)
         ->type_name("TYPE");
   }
 
+  create_->add_flag("--verify", args.verify,
+                    "Read the barcode back with a decoder before writing it; write nothing and fail "
+                    "unless it reads back as its data.");
+
   list_ = app_.add_subcommand("list", "List available image and code types.");
   list_->group("Actions");
 }

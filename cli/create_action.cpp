@@ -6,6 +6,7 @@
 #include "cli/output_path.hpp"
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
+#include "cli/verified_output.hpp"
 #include "symbology/registry.hpp"
 #include "symbology/text_case.hpp"
 #include "writer/svg_writer.hpp"
@@ -53,9 +54,12 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   if (!is_provided_barcode(barcode)) {
     throw UsageError("Unknown barcode " + barcode + ". Try list action for available barcodes.");
   }
+  if (args.verify) refuse_unverifiable(barcode);
   WriterChoice choice = choose_writer(type, args.compress);
   const std::string output = absolute_output_path(args.output);
-  const std::string file = generate(barcode, args.code, choice.writer, output, choice.options, args.text);
+  const std::string file =
+      args.verify ? generate_verified(barcode, args.code, choice.writer, output, choice.options, args.text)
+                  : generate(barcode, args.code, choice.writer, output, choice.options, args.text);
   out << "New barcode saved as " << file << ".\n";
 }
 

@@ -15,6 +15,7 @@ struct CreateArguments {
   std::string barcode = "code39";
   std::optional<std::string> text;
   std::string type = "svg";  // also when -t is not offered
+  bool verify = false;       // read the barcode back before writing it
 };
 
 }  // namespace zebrant::cli

@@ -19,7 +19,11 @@ void Labrivo::generate() {
   // Nothing may escape a Qt slot: it would end the program. A failed run has
   // moved the number field on only past the sheets it saved.
   try {
-    SheetRun(*this).generate();
+    SheetRun run(*this);
+    if (run.generate()) {
+      report_outcome(QString::fromStdString(
+          verification_summary(run.verification.labels_verified, run.n, verify_labels())));
+    }
   } catch (const std::exception& error) {
     report_failure(QString::fromUtf8(error.what()));
   } catch (...) {
@@ -31,7 +35,13 @@ void Labrivo::generate() {
   if (stop_requested_) close();
 }
 
+void Labrivo::report_outcome(const QString& message) {
+  message_->setStyleSheet(QString());
+  message_->setText(message.left(1).toUpper() + message.mid(1) + QStringLiteral("."));
+}
+
 void Labrivo::report_failure(const QString& message) {
+  message_->setStyleSheet(QStringLiteral("color: #b00020;"));
   message_->setText(message);
   std::cerr << "labrivo: " << message.toStdString() << std::endl;
 }

@@ -1,5 +1,6 @@
 #include "app/window/labrivo_window.hpp"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -60,6 +61,13 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   generate_button_->setObjectName(QStringLiteral("generate"));
   connect(generate_button_, &QPushButton::clicked, this, &Labrivo::generate);
 
+  // On by default: a sheet is saved only when every label on it reads back.
+  verify_ = new QCheckBox(QStringLiteral("Verify labels"), this);
+  verify_->setObjectName(QStringLiteral("verify"));
+  verify_->setChecked(true);
+  verify_->setToolTip(
+      QStringLiteral("Read every label back with a barcode decoder before its page is saved."));
+
   p = new_progress_bar("p", this);
   progressbar = new_progress_bar("progressbar", this);
 
@@ -89,6 +97,7 @@ void Labrivo::place_widgets() {
   grid->addWidget(new QLabel(QStringLiteral("Number of Pages: "), this), 2, 3, Qt::AlignLeft);
   grid->addWidget(numToMake, 2, 4, Qt::AlignLeft);
   grid->addWidget(generate_button_, 3, 2, Qt::AlignCenter);
+  grid->addWidget(verify_, 3, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(p, 4, 0, 1, -1);
   grid->addWidget(progressbar, 5, 0, 1, 5);
   grid->addWidget(message_, 6, 0, 1, -1);
@@ -100,14 +109,17 @@ std::string Labrivo::letter_code() const { return tcode->text().toStdString(); }
 std::string Labrivo::number() const { return code->text().toStdString(); }
 std::string Labrivo::page_count() const { return numToMake->text().toStdString(); }
 
+bool Labrivo::verify_labels() const { return verify_->isChecked(); }
+void Labrivo::set_verify_labels(bool verify) { verify_->setChecked(verify); }
+
 void Labrivo::set_number(const std::string& number) { code->setText(from_utf8(number)); }
 void Labrivo::set_run_progress(int percent) { p->setValue(percent); }
 void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
 void Labrivo::lock_form(bool locked) {
-  for (QWidget* input :
-       std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_})
+  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake,
+                                                        generate_button_, verify_})
     input->setEnabled(!locked);
 }
 

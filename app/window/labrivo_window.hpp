@@ -8,6 +8,7 @@
 #include "app/form.hpp"
 #include "app/settings.hpp"
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -35,6 +36,10 @@ class Labrivo : public QWidget, public Form {
   void set_page_progress(int percent) override;
   void process_events() override;
   bool stop_requested() const override { return stop_requested_; }
+  bool verify_labels() const override;
+
+  // Ticks or clears the "Verify labels" checkbox.
+  void set_verify_labels(bool verify);
 
  public slots:
   // The Generate button: one whole run with the form locked. A failure ends the
@@ -50,6 +55,7 @@ class Labrivo : public QWidget, public Form {
   void place_widgets();
   void lock_form(bool locked);
   void report_failure(const QString& message);
+  void report_outcome(const QString& message);
 
   RuledField* topText;
   RuledField* bottomText;
@@ -58,6 +64,7 @@ class Labrivo : public QWidget, public Form {
   RuledField* numToMake;
   QLabel* count_line_;
   QPushButton* generate_button_;
+  QCheckBox* verify_;
   QProgressBar* p;
   QProgressBar* progressbar;
   QLabel* message_;

@@ -24,6 +24,7 @@ class FakeForm : public Form {
   // Runs inside process_events, as a window's handlers would.
   std::function<void(FakeForm&)> on_events;
   bool stop = false;
+  bool verify = true;
 
   std::string top_text() const override { return top; }
   std::string bottom_text() const override { return bottom; }
@@ -38,6 +39,7 @@ class FakeForm : public Form {
     if (on_events) on_events(*this);
   }
   bool stop_requested() const override { return stop; }
+  bool verify_labels() const override { return verify; }
 };
 
 }  // namespace labrivo::testing
