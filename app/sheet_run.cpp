@@ -121,8 +121,9 @@ bool SheetRun::generate_work() {
   form_.process_events();
   if (form_.stop_requested()) return false;
 
-  // Every label must read back before the sheet leaves the program.
-  if (verify) verification.check(sheet.pixels(), placed);
+  // Every label placed for verification must read back before the sheet leaves
+  // the program (none are, when verification is off).
+  verification.check(sheet.pixels(), placed);
   const std::string name = sheet_file_name(page.letter_code, first_number, increment_code(n - 1));
   zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
   return true;

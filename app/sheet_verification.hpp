@@ -44,7 +44,8 @@ std::string verification_summary(long long labels_verified, long long labels_mad
 
 class SheetVerification {
  public:
-  // Reads each of `labels` back from its region of `sheet`. Throws
+  // Reads each of `labels` back from its region of `sheet` (nothing to do for
+  // none, also in a build without the decoder). Throws
   // LabelReadBackError naming the first label that does not read as expected,
   // with what was read instead, and how many failed in all.
   void check(zebrant::Image& sheet, const std::vector<PlacedLabel>& labels);
