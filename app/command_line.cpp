@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/digits.hpp"
+
 namespace labrivo {
 namespace {
 
 int page_count(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 3 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits = !text.empty() && text.size() <= 3 && zebrant::all_digits(text);
   if (!digits)
     throw UsageError("the number of pages must be a whole number from 0 to " + std::to_string(kMaxPages) +
                      ", not '" + text + "'");

@@ -3,7 +3,7 @@
 #include "app/count_of.hpp"
 #include "app/label_sheet.hpp"
 #include "app/sheet_run.hpp"
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 #include "writer/image_decoder.hpp"
 
 namespace labrivo {

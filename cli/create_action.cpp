@@ -7,8 +7,8 @@
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
 #include "cli/verified_output.hpp"
+#include "core/text_case.hpp"
 #include "symbology/registry.hpp"
-#include "symbology/text_case.hpp"
 #include "writer/svg_writer.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING

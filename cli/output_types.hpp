@@ -2,14 +2,15 @@
 // help and the listing refer to the optional parts of the system.
 #pragma once
 
-#include <array>
 #include <string_view>
+
+#include "writer/raster_formats.hpp"
 
 namespace zebrant::cli {
 
-// Raster output types, in the order the listing shows them. "SVG" is accepted besides.
-inline constexpr std::array<std::string_view, 8> IMG_FORMATS = {"BMP", "GIF", "JPEG", "MSP",
-                                                                "PCX", "PNG", "TIFF", "XBM"};
+// Raster output types: the image writer's formats, in the order the listing shows
+// them, without the short names (JPG is refused). "SVG" is accepted besides.
+inline constexpr const auto& IMG_FORMATS = RASTER_FORMATS;
 
 inline constexpr std::string_view SVG_TYPE = "SVG";
 

@@ -3,11 +3,6 @@
 #include <stdexcept>
 
 #include "writer/svg_writer.hpp"
-#include "zebrant/build_config.hpp"
-#if ZEBRANT_HAS_IMAGING
-#include "writer/image_writer.hpp"
-#include "writer/imaging/codecs.hpp"
-#endif
 
 namespace zebrant {
 
@@ -46,21 +41,7 @@ std::string Barcode::save(const std::string& filename, const std::optional<Write
 
 void Barcode::write(std::ostream& fp, const std::optional<WriterOptions>& options,
                     const std::optional<std::string>& text) {
-  const RenderOutput output = render(options, text);
-  if (const auto* image = std::get_if<Image>(&output)) {
-#if ZEBRANT_HAS_IMAGING
-    const auto* image_writer = dynamic_cast<const ImageWriter*>(writer.get());
-    const std::string format = image_writer ? image_writer->format : "PNG";
-    const double dpi = image_writer ? image_writer->dpi : kDefaultDpi;
-    encode_image(*image, format, fp, dpi);
-#else
-    (void)image;
-    throw std::logic_error("This build of the library has no raster output.");
-#endif
-  } else {
-    const auto& bytes = std::get<std::string>(output);
-    fp.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  writer->write(render(options, text), fp);
   if (!fp) throw std::runtime_error("Cannot write the barcode to the output stream.");
 }
 

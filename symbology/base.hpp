@@ -45,8 +45,7 @@ class Barcode {
   std::string save(const std::string& filename, const std::optional<WriterOptions>& options = std::nullopt,
                    const std::optional<std::string>& text = std::nullopt);
 
-  // Renders and writes the output to `fp`: an image encoded in the writer's
-  // format, or the document bytes unchanged.
+  // Renders and lets the writer write the output to `fp` (see BaseWriter::write).
   void write(std::ostream& fp, const std::optional<WriterOptions>& options = std::nullopt,
              const std::optional<std::string>& text = std::nullopt);
 

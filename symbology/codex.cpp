@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/digits.hpp"
+#include "core/text_case.hpp"
+#include "core/utf8.hpp"
 #include "symbology/charsets/code128.hpp"
 #include "symbology/charsets/code39.hpp"
 #include "symbology/errors.hpp"
 #include "symbology/numeric.hpp"
 #include "symbology/render_defaults.hpp"
-#include "symbology/text_case.hpp"
-#include "symbology/utf8.hpp"
 
 namespace zebrant {
 
@@ -104,7 +105,7 @@ int pzn_check_digit(std::string_view payload) {
 // check digit.
 std::string pzn_with_check_digit(const std::string& input, int digits) {
   const std::string kept = input.substr(0, static_cast<std::size_t>(digits));
-  if (kept.empty() || !std::all_of(kept.begin(), kept.end(), numeric::is_digit)) {
+  if (kept.empty() || !all_digits(kept)) {
     throw IllegalCharacterError("PZN can only contain numbers.");
   }
   if (static_cast<int>(kept.size()) != digits) {
@@ -182,7 +183,7 @@ std::string refuse_empty(std::string code, std::string_view name) {
 bool look_next(const std::u32string& code_points, std::size_t pos) {
   const std::size_t end = std::min(code_points.size(), pos + 10);
   std::size_t digits = 0;
-  while (pos + digits < end && numeric::is_digit(code_points[pos + digits])) ++digits;
+  while (pos + digits < end && is_ascii_digit(code_points[pos + digits])) ++digits;
   return digits > 3;
 }
 
@@ -207,7 +208,7 @@ std::vector<int> Code128::_new_charset(char which) {
 std::vector<int> Code128::_maybe_switch_charset(const std::u32string& code_points, std::size_t pos) {
   const char32_t character = code_points[pos];
   if (_charset == 'C') {
-    if (numeric::is_digit(character)) return {};
+    if (is_ascii_digit(character)) return {};
     // Leaving set C prefers B; a digit still waiting is emitted on its own there.
     std::vector<int> codes = _new_charset(code128::B.contains(character) ? 'B' : 'A');
     if (!_buffer.empty()) {
@@ -228,7 +229,7 @@ std::vector<int> Code128::_maybe_switch_charset(const std::u32string& code_point
 std::optional<int> Code128::_convert(char32_t character) {
   if (_charset != 'C') return value_in(code_set(_charset), character);
   if (const int value = code128::C.find(character); value >= 0) return value;
-  if (!numeric::is_digit(character)) throw std::logic_error("Code 128 encoder: non-digit in code set C.");
+  if (!is_ascii_digit(character)) throw std::logic_error("Code 128 encoder: non-digit in code set C.");
   _buffer += static_cast<char>(character);
   if (_buffer.size() < 2) return std::nullopt;
   const int pair = (_buffer[0] - '0') * 10 + (_buffer[1] - '0');

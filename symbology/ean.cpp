@@ -4,11 +4,12 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/digits.hpp"
+#include "core/utf8.hpp"
 #include "symbology/charsets/ean.hpp"
 #include "symbology/errors.hpp"
 #include "symbology/numeric.hpp"
 #include "symbology/render_defaults.hpp"
-#include "symbology/utf8.hpp"
 
 namespace zebrant {
 
@@ -27,7 +28,7 @@ bool read_no_checksum(const ConstructorOptions& options) {
 char given_check_digit(std::string_view code, std::size_t width) {
   const std::u32string code_points = utf8::decode(code);
   if (code_points.size() <= width) return '0';
-  if (!numeric::is_digit(code_points[width])) {
+  if (!is_ascii_digit(code_points[width])) {
     throw IllegalCharacterError("EAN code can only contain numbers.");
   }
   return static_cast<char>(code_points[width]);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/digits.hpp"
+#include "core/utf8.hpp"
 #include "symbology/errors.hpp"
 #include "symbology/numeric.hpp"
-#include "symbology/utf8.hpp"
 
 namespace zebrant {
 
@@ -30,8 +31,7 @@ const std::string& with_book_prefix(const std::string& isbn) {
 // The number-conversion test of ISBN-10 and ISSN: their check character is
 // computed from the kept characters, which must all be digits.
 void require_digits(std::string_view kept, std::string_view label) {
-  if (!std::all_of(kept.begin(), kept.end(),
-                   [](char c) { return numeric::is_digit(static_cast<unsigned char>(c)); })) {
+  if (!all_digits(kept)) {
     throw std::invalid_argument(std::string(label) + " can only contain numbers, but '" + std::string(kept) +
                                 "' holds something else.");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/digits.hpp"
 #include "symbology/charsets/itf.hpp"
 #include "symbology/errors.hpp"
 #include "symbology/numeric.hpp"
@@ -24,7 +25,7 @@ void check_widths(int narrow, int wide) {
 }
 
 std::string with_even_length(std::string code) {
-  if (code.empty() || !std::all_of(code.begin(), code.end(), numeric::is_digit)) not_numbers();
+  if (code.empty() || !all_digits(code)) not_numbers();
   if (code.size() % 2 != 0) code.insert(code.begin(), '0');
   return code;
 }
@@ -32,7 +33,7 @@ std::string with_even_length(std::string code) {
 }  // namespace
 
 std::string itf::interleaved_2_of_5(std::string_view digits, int narrow, int wide) {
-  if (!std::all_of(digits.begin(), digits.end(), numeric::is_digit)) not_numbers();
+  if (!all_digits(digits)) not_numbers();
   if (digits.size() % 2 != 0)
     throw std::invalid_argument("Interleaved 2 of 5 needs an even number of digits.");
   check_widths(narrow, wide);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "core/digits.hpp"
+#include "core/utf8.hpp"
 #include "symbology/errors.hpp"
-#include "symbology/utf8.hpp"
 
 namespace zebrant::numeric {
 
@@ -15,11 +16,9 @@ namespace {
 
 }  // namespace
 
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
 std::string kept_digits(std::string_view code, std::size_t width, std::string_view label) {
   const std::u32string kept = utf8::decode(code).substr(0, width);
-  if (kept.empty() || !std::all_of(kept.begin(), kept.end(), is_digit)) not_numbers(label);
+  if (kept.empty() || !all_digits(kept)) not_numbers(label);
   if (kept.size() != width) {
     throw NumberOfDigitsError(std::string(label) + " must have " + std::to_string(width) + " digits, not " +
                               std::to_string(kept.size()) + ".");
@@ -28,7 +27,8 @@ std::string kept_digits(std::string_view code, std::size_t width, std::string_vi
 }
 
 std::size_t digit_at(std::string_view digits, std::size_t index, std::string_view label) {
-  if (index >= digits.size() || !is_digit(static_cast<unsigned char>(digits[index]))) not_numbers(label);
+  if (index >= digits.size() || !is_ascii_digit(static_cast<unsigned char>(digits[index])))
+    not_numbers(label);
   return static_cast<std::size_t>(digits[index] - '0');
 }
 

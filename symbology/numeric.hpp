@@ -8,8 +8,6 @@
 
 namespace zebrant::numeric {
 
-bool is_digit(char32_t c);
-
 // The first `width` characters of `code`. Refuses an empty cut or one holding
 // a non-digit with IllegalCharacterError "{label} code can only contain
 // numbers.", and a shorter one with NumberOfDigitsError "{label} must have

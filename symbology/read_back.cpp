@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/utf8.hpp"
 #include "symbology/codex.hpp"
 #include "symbology/upc.hpp"
-#include "symbology/utf8.hpp"
 #include "writer/image_decoder.hpp"
 
 namespace zebrant {

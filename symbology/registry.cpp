@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 
 namespace zebrant {
 

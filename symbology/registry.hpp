@@ -19,6 +19,7 @@
 #include "symbology/upc.hpp"
 #include "symbology/version.hpp"
 #include "writer/base_writer.hpp"
+#include "writer/imaging_status.hpp"
 #include "writer/options.hpp"
 
 namespace zebrant {
@@ -90,8 +91,5 @@ void generate(std::string_view name, const std::string& code, std::shared_ptr<Ba
 RenderOutput generate(std::string_view name, const std::string& code, std::shared_ptr<BaseWriter> writer,
                       RenderOnly, const std::optional<WriterOptions>& writer_options = std::nullopt,
                       const std::optional<std::string>& text = std::nullopt);
-
-// Whether this build has the raster writer (ImageWriter).
-bool raster_output_available();
 
 }  // namespace zebrant

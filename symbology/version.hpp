@@ -1,8 +1,5 @@
+// The library's version text, `zebrant::version`. It is the project version
+// set in CMake, written into the generated build configuration.
 #pragma once
 
-namespace zebrant {
-
-// The library's version text.
-inline constexpr const char* version = "0.10.0";
-
-}  // namespace zebrant
+#include "zebrant/build_config.hpp"

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "writer/imaging_status.hpp"
+#include "zebrant/build_config.hpp"
+#if ZEBRANT_HAS_IMAGING
+#include "writer/imaging/codecs.hpp"
+#endif
 
 namespace zebrant {
 
@@ -143,6 +147,20 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
 
 std::string BaseWriter::save(const std::string&, const RenderOutput&) {
   throw std::logic_error("BaseWriter::save is not implemented; use a concrete writer.");
+}
+
+void BaseWriter::write(const RenderOutput& output, std::ostream& out) {
+  if (const auto* image = std::get_if<Image>(&output)) {
+#if ZEBRANT_HAS_IMAGING
+    encode_image(*image, "PNG", out, kDefaultDpi);
+#else
+    (void)image;
+    throw std::logic_error("This build of the library has no raster output.");
+#endif
+    return;
+  }
+  const auto& bytes = std::get<std::string>(output);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace zebrant

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,12 @@ class BaseWriter {
   // Writes `output` to `filename` plus the writer's extension; returns the full name.
   // Not implemented on the base.
   virtual std::string save(const std::string& filename, const RenderOutput& output);
+
+  // Writes `output` to `out` as this writer encodes it: document bytes
+  // unchanged, an image as PNG at the default resolution (a raster writer uses
+  // its own format and resolution). Without imaging an image cannot be encoded
+  // and throws std::logic_error.
+  virtual void write(const RenderOutput& output, std::ostream& out);
 
   // Option attributes.
   double module_width = 10;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 #include "writer/image.hpp"
 
 namespace zebrant {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/font.hpp"
 #include "writer/imaging/font_location.hpp"
@@ -108,6 +108,14 @@ std::string ImageWriter::save(const std::string& filename, const RenderOutput& o
   const std::string path = filename + "." + ascii_lower(format);
   save_image(*image, path, format, dpi);
   return path;
+}
+
+void ImageWriter::write(const RenderOutput& output, std::ostream& out) {
+  if (const auto* image = std::get_if<Image>(&output)) {
+    encode_image(*image, format, out, dpi);
+  } else {
+    BaseWriter::write(output, out);
+  }
 }
 
 }  // namespace zebrant

@@ -25,6 +25,8 @@ class ImageWriter : public BaseWriter {
 
   // Writes filename + "." + lower-case format and returns that name.
   std::string save(const std::string& filename, const RenderOutput& output) override;
+  // An image encoded in `format` at `dpi`.
+  void write(const RenderOutput& output, std::ostream& out) override;
 
   std::string format = "PNG";
   double dpi = 300;

@@ -13,8 +13,8 @@ inline constexpr std::string_view IMAGING_PACKAGE =
 // The logger the library writes to.
 inline constexpr std::string_view LOGGER_NAME = "Zebrant";
 
-// Whether this build has the raster writer (ImageWriter); also declared in the
-// registry, the library's front door.
+// Whether this build has the raster writer (ImageWriter). The registry, the
+// library's front door, brings this declaration along.
 bool raster_output_available();
 
 // In a build without imaging, logs IMAGING_PACKAGE + " not found. Image output

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "symbology/version.hpp"
 #include "writer/file_output.hpp"
 #include "writer/gzip.hpp"
 #include "writer/xml_text.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant {
 

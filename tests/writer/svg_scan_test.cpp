@@ -11,8 +11,10 @@
 namespace zebrant {
 namespace {
 
+// The picture goes to a scratch folder: the SVG file may sit in the source tree.
 std::vector<std::string> scan_svg(const std::string& svg_path, int dpi) {
-  const std::string png = svg_path + ".png";
+  const testing::TempDir folder;
+  const std::string png = folder.file("scan.png");
   testing::svg_to_png(svg_path, png, dpi);
   return testing::zbar_decode(png);
 }

@@ -5,30 +5,41 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 #include "writer/file_output.hpp"
 #include "writer/imaging/encoders.hpp"
+#include "writer/raster_formats.hpp"
 
 namespace zebrant {
 
 namespace {
 
 struct Codec {
-  std::string_view name;  // upper case
+  std::string_view name;  // as in RASTER_FORMATS
   std::string (*encode)(const Image&, double dpi);
 };
 
-// Sorted by name; JPG and TIF are the usual short names of JPEG and TIFF.
+// One encoder for each format of RASTER_FORMATS, in its order.
 constexpr std::array kCodecs = {
-    Codec{"BMP", encoders::bmp},  Codec{"GIF", encoders::gif},  Codec{"JPEG", encoders::jpeg},
-    Codec{"JPG", encoders::jpeg}, Codec{"MSP", encoders::msp},  Codec{"PCX", encoders::pcx},
-    Codec{"PNG", encoders::png},  Codec{"TIF", encoders::tiff}, Codec{"TIFF", encoders::tiff},
-    Codec{"XBM", encoders::xbm},
+    Codec{"BMP", encoders::bmp},   Codec{"GIF", encoders::gif}, Codec{"JPEG", encoders::jpeg},
+    Codec{"MSP", encoders::msp},   Codec{"PCX", encoders::pcx}, Codec{"PNG", encoders::png},
+    Codec{"TIFF", encoders::tiff}, Codec{"XBM", encoders::xbm},
 };
 
+constexpr bool covers_every_format() {
+  if (kCodecs.size() != RASTER_FORMATS.size()) return false;
+  for (std::size_t i = 0; i < kCodecs.size(); ++i)
+    if (kCodecs[i].name != RASTER_FORMATS[i]) return false;
+  return true;
+}
+static_assert(covers_every_format(), "every raster format needs its encoder");
+
 const Codec* find_codec(std::string_view format) {
-  const std::string upper = ascii_upper(format);
+  std::string upper = ascii_upper(format);
+  for (const RasterFormatAlias& alias : RASTER_FORMAT_ALIASES)
+    if (alias.alias == upper) upper = alias.format;
   for (const Codec& codec : kCodecs) {
     if (codec.name == upper) return &codec;
   }
@@ -37,8 +48,11 @@ const Codec* find_codec(std::string_view format) {
 
 const Codec& codec_for(std::string_view format) {
   if (const Codec* codec = find_codec(format)) return *codec;
+  std::vector<std::string_view> names(RASTER_FORMATS.begin(), RASTER_FORMATS.end());
+  for (const RasterFormatAlias& alias : RASTER_FORMAT_ALIASES) names.push_back(alias.alias);
+  std::sort(names.begin(), names.end());
   std::string known;
-  for (const Codec& codec : kCodecs) known += (known.empty() ? "" : ", ") + std::string(codec.name);
+  for (const std::string_view name : names) known += (known.empty() ? "" : ", ") + std::string(name);
   throw std::invalid_argument("Unknown image format '" + std::string(format) + "'; known formats: " + known +
                               ".");
 }

@@ -1,5 +1,5 @@
 // Encoding images by format name, and reading PNG files.
-// Formats: BMP, GIF, JPEG, MSP, PCX, PNG, TIFF, XBM (names are case-insensitive).
+// Formats: RASTER_FORMATS and their short names (names are case-insensitive).
 #pragma once
 
 #include <ostream>

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "symbology/utf8.hpp"
+#include "core/utf8.hpp"
 #include "writer/imaging/file_closer.hpp"
 
 namespace zebrant {

@@ -1,4 +1,4 @@
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // ASCII letter case: only A-Z and a-z change; neighbouring characters and the
 // bytes of UTF-8 text stay as they are.
-#include "symbology/text_case.hpp"
+#include "core/text_case.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "symbology/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace zebrant::utf8 {
 
