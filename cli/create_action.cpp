@@ -6,9 +6,10 @@
 #include "cli/output_path.hpp"
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
-#include "cli/verified_output.hpp"
+#include "cli/verify_checks.hpp"
 #include "core/text_case.hpp"
 #include "symbology/registry.hpp"
+#include "symbology/verified_output.hpp"
 #include "writer/svg_writer.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING

@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "symbology/registry.hpp"
+#include "symbology/verified_output.hpp"
 #include "writer/image_decoder.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_DECODER
 #include "writer/image_writer.hpp"
 #include "writer/imaging/codecs.hpp"
+#include "writer/svg_writer.hpp"
 #endif
 
 namespace zebrant {
@@ -159,6 +163,34 @@ TEST(ReadBack, DamagedThinOrWrongSymbolsDoNotReadBack) {
   expect_error<ReadBackError>(
       [&] { verify_read_back(*gs1, plain); },
       "The barcode does not read back: \"0112345678901231\" was read instead of GS1 \"0112345678901231\".");
+}
+
+// A file is written only when its barcode reads back; SVG is read through the
+// raster writer at the same options, so too thin bars fail there too.
+TEST(ReadBack, GenerateVerifiedWritesOnlyWhatReadsBack) {
+  testing::TempDir folder;
+  const auto writers = [] {
+    return std::vector<std::shared_ptr<BaseWriter>>{std::make_shared<ImageWriter>(),
+                                                    std::make_shared<SVGWriter>()};
+  };
+  for (const auto& writer : writers()) {
+    const std::string file = generate_verified("code128", "Zebrant", writer, folder.file("ok"));
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  }
+  for (const auto& writer : writers()) {
+    expect_error<ReadBackError>(
+        [&] {
+          generate_verified("code128", "Zebrant", writer, folder.file("thin"), {{"module_width", 0.02}});
+        },
+        "The barcode does not read back: nothing was read.");
+  }
+  EXPECT_THROW(generate_verified("ean14", "1234567890123", std::make_shared<SVGWriter>(), folder.file("no")),
+               NotReadableError);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ok.png", "ok.svg"}));
 }
 
 TEST(ReadBack, RegionsLimitWhereTheDecoderLooks) {
