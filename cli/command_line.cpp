@@ -8,6 +8,7 @@
 #include "cli/list_action.hpp"
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
+#include "cli/writer_arguments.hpp"
 #include "symbology/registry.hpp"
 
 namespace zebrant::cli {
@@ -47,6 +48,7 @@ CommandLine::CommandLine(std::string program)
     create_->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
         ->type_name("TYPE");
   }
+  add_writer_arguments(create_, args.writer);
 
   create_->add_flag("--verify", args.verify,
                     "Read the barcode back with a decoder before writing it; write nothing and fail "

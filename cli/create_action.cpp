@@ -7,6 +7,7 @@
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
 #include "cli/verify_checks.hpp"
+#include "cli/writer_arguments.hpp"
 #include "core/text_case.hpp"
 #include "symbology/registry.hpp"
 #include "symbology/verified_output.hpp"
@@ -57,6 +58,7 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   }
   if (args.verify) refuse_unverifiable(barcode);
   WriterChoice choice = choose_writer(type, args.compress);
+  choice.options.update(writer_options(args.writer, type));
   const std::string output = absolute_output_path(args.output);
   const std::string file =
       args.verify ? generate_verified(barcode, args.code, choice.writer, output, choice.options, args.text)

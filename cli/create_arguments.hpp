@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/writer_arguments.hpp"
+
 namespace zebrant::cli {
 
 // The arguments of `create`, holding their defaults until parsing overwrites them.
@@ -15,7 +17,8 @@ struct CreateArguments {
   std::string barcode = "code39";
   std::optional<std::string> text;
   std::string type = "svg";  // also when -t is not offered
-  bool verify = false;       // read the barcode back before writing it
+  WriterArguments writer;
+  bool verify = false;  // read the barcode back before writing it
 };
 
 }  // namespace zebrant::cli

@@ -45,7 +45,7 @@ int whole_pixels(double pixels) {
 }  // namespace
 
 std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
-  const double width = 2 * quiet_zone + modules_per_line * module_width;
+  const double width = 2 * effective_quiet_zone() + modules_per_line * effective_module_width();
   double height = 2.0 + module_height * number_of_lines;
   if (font_size != 0 && !text.empty()) height += pt2mm(font_size) / 2 + text_distance;
   return {whole_pixels(mm2px(width, dpi)), whole_pixels(mm2px(height, dpi))};
@@ -119,27 +119,29 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
     throw std::logic_error("A writer needs a paint_module and a finish operation.");
   }
   if (initialize_) initialize_(code);
+  const double margin = effective_quiet_zone();
+  const double unit = effective_module_width();
   double y = 1.0;
-  double end = quiet_zone;  // where the last line's modules end
+  double end = margin;  // where the last line's modules end
   for (std::size_t line_index = 0; line_index < code.size(); ++line_index) {
     const std::string& line = code[line_index];
-    double x = quiet_zone;
+    double x = margin;
     // Runs of equal modules, each painted as one rectangle, spaces included.
     for (std::size_t i = 0; i < line.size();) {
       std::size_t j = i + 1;
       while (j < line.size() && line[j] == line[i]) ++j;
-      const double width = module_width * static_cast<double>(j - i);
+      const double width = unit * static_cast<double>(j - i);
       paint_module_(x, y, width, line[i] == '1' ? foreground : background);
       x += width;
       i = j;
     }
     end = x;
-    if (line_index + 1 < code.size()) paint_module_(x, y, quiet_zone, background);
+    if (line_index + 1 < code.size()) paint_module_(x, y, margin, background);
     y += module_height;
   }
   if (!text.empty() && paint_text_) {
     y += text_distance;
-    const double x = center_text ? quiet_zone + (end - quiet_zone) / 2.0 : quiet_zone;
+    const double x = center_text ? margin + (end - margin) / 2.0 : margin;
     paint_text_(x, y);
   }
   return finish_();

@@ -88,6 +88,11 @@ class BaseWriter {
   // their own attributes and defer to the base for the rest.
   virtual bool set_option(std::string_view name, const OptionValue& value);
 
+  // The module width and quiet zone, in mm, that the layout and the canvas size
+  // use: the option attributes unless a writer fits them to its output device.
+  virtual double effective_module_width() const { return module_width; }
+  virtual double effective_quiet_zone() const { return quiet_zone; }
+
  private:
   InitializeFn initialize_;
   PaintModuleFn paint_module_;

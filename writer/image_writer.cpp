@@ -4,6 +4,7 @@
 #include "writer/image_writer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/text_case.hpp"
 #include "writer/imaging/codecs.hpp"
@@ -38,14 +39,42 @@ bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
     format = value.as_text(name);
   else if (name == "dpi")
     dpi = value.as_number(name);
+  else if (name == "snap_to_dots")
+    snap_to_dots = value.as_bool(name);
   else
     return BaseWriter::set_option(name, value);
   return true;
 }
 
+namespace {
+
+// `mm` rounded to the nearest whole number of dots at `dpi`, at least
+// `fewest`, and given back in mm.
+double whole_dots(double mm, double dpi, double fewest) {
+  return std::max(fewest, std::round(mm2px(mm, dpi))) * 25.4 / dpi;
+}
+
+}  // namespace
+
+double ImageWriter::effective_module_width() const {
+  return snap_to_dots ? whole_dots(module_width, dpi, 1) : module_width;
+}
+
+double ImageWriter::effective_quiet_zone() const {
+  return snap_to_dots ? whole_dots(quiet_zone, dpi, 0) : quiet_zone;
+}
+
+double ImageWriter::_column(double x) const {
+  const double column = mm2px(x, dpi);
+  return snap_to_dots ? std::round(column) : column;
+}
+
 void ImageWriter::_init(const ModulePattern& code) {
-  const auto [width, height] =
-      calculate_size(static_cast<int>(code.front().size()), static_cast<int>(code.size()), dpi);
+  const int modules = static_cast<int>(code.front().size());
+  auto [width, height] = calculate_size(modules, static_cast<int>(code.size()), dpi);
+  // A snapped width is a whole number of dots that truncation could miss by one.
+  if (snap_to_dots)
+    width = static_cast<int>(_column(2 * effective_quiet_zone() + modules * effective_module_width()));
   _image.reset();  // release the last render before allocating the next
   _background = parse_colour(background);
   _foreground = parse_colour(foreground);
@@ -61,9 +90,16 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
   const Rgba rgb = colour == foreground   ? _foreground
                    : colour == background ? _background
                                           : parse_colour(colour);
-  const std::optional<PixelRect> pixels = _image->covered_pixels(
-      mm2px(x, dpi), mm2px(y, dpi), mm2px(x + width, dpi), mm2px(y + module_height, dpi));
+  const double right_edge = _column(x + width);
+  std::optional<PixelRect> pixels =
+      _image->covered_pixels(_column(x), mm2px(y, dpi), right_edge, mm2px(y + module_height, dpi));
   if (!pixels) return;
+  // A run ends where its width ends: the column of its right edge belongs to
+  // what follows. Within a line the next run paints that column anyway; at the
+  // end of a line this keeps the last bar as narrow as its element.
+  const double last_column = std::trunc(right_edge) - 1;
+  if (last_column < pixels->left) return;
+  if (last_column < pixels->right) pixels->right = static_cast<int>(last_column);
   // A band grows only by rectangles of its rows that touch it, so that it
   // stays one span without gaps.
   const bool joins_band = _band && _band->top == pixels->top && _band->bottom == pixels->bottom &&

@@ -30,6 +30,10 @@ class ImageWriter : public BaseWriter {
 
   std::string format = "PNG";
   double dpi = 300;
+  // Rounds module_width to whole dots at dpi (at least one) and quiet_zone to
+  // whole dots, so that every element of one kind is as many pixels wide as
+  // every other: a printer's dots cannot draw 2.36 of them.
+  bool snap_to_dots = false;
 
   // The TrueType file of the printed text, FONT() unless the caller picks
   // another. Not an option attribute: set_options never changes it.
@@ -37,6 +41,8 @@ class ImageWriter : public BaseWriter {
 
  protected:
   bool set_option(std::string_view name, const OptionValue& value) override;
+  double effective_module_width() const override;
+  double effective_quiet_zone() const override;
 
  private:
   void _init(const ModulePattern& code);
@@ -45,6 +51,9 @@ class ImageWriter : public BaseWriter {
   RenderOutput _finish();
   // Copies the first row of the band of modules painted so far down its rows.
   void _complete_band();
+  // The pixel column of a horizontal position in mm: snapped layouts put every
+  // edge on a whole dot, which the conversion may miss by a hair either way.
+  double _column(double x) const;
 
   std::optional<Image> _image;
   // The modules painted on their first row only, waiting to be copied down.

@@ -41,11 +41,14 @@ TEST_F(CommandLineTest, HelpShowsDescriptionActionsEpilogAndDefaults) {
   for (const char* part :
        {"Code to render as barcode.", "Filename for output without extension, e. g. mybarcode.",
         "Compress output, only recognized if type is svg.", "Barcode to use [default: code39].",
-        "Text to show under the barcode."}) {
+        "Text to show under the barcode.", "--module-width MM", "Width of one module in mm",
+        "--module-height MM", "Height of the bars in mm [default: 15].", "--snap-to-dots"}) {
     EXPECT_NE(create_help.out.find(part), std::string::npos) << part << "\n---\n" << create_help.out;
   }
   const bool offers_type = create_help.out.find("Type of output [default: svg].") != std::string::npos;
   EXPECT_EQ(offers_type, raster_output_available()) << create_help.out;
+  const bool offers_dpi = create_help.out.find("--dpi N") != std::string::npos;
+  EXPECT_EQ(offers_dpi, raster_output_available()) << create_help.out;
 }
 
 }  // namespace

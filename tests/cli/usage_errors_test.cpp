@@ -62,6 +62,37 @@ TEST_F(RasterCommandLineTest, UnknownTypeIsReportedBeforeAnUnknownBarcode) {
   expect_usage_errors(cases);
 }
 
+TEST_F(RasterCommandLineTest, WriterOptionsOutOfRangeAreUsageErrors) {
+  const std::string width = "--module-width takes a length in mm greater than 0, not ";
+  const std::string height = "--module-height takes a length in mm greater than 0, not ";
+  const std::string dpi = "--dpi takes a whole number of dots per inch from 1 to 2400, not ";
+  const std::string dpi_without_image = "--dpi applies to image output only; give an image type with -t.";
+  const std::vector<UsageCase> cases = {
+      {{"create", "12345", "label", "--module-width", "0"}, "Usage: zebrant create ", width + "'0'."},
+      {{"create", "12345", "label", "--module-width=-0.2"}, "Usage: zebrant create ", width + "'-0.2'."},
+      {{"create", "12345", "label", "--module-width", "0,25"}, "Usage: zebrant create ", width + "'0,25'."},
+      {{"create", "12345", "label", "--module-width", "1e999"}, "Usage: zebrant create ", width + "'1e999'."},
+      {{"create", "12345", "label", "-t", "png", "--module-height", "abc"},
+       "Usage: zebrant create ",
+       height + "'abc'."},
+      {{"create", "12345", "label", "--module-height", "nan"}, "Usage: zebrant create ", height + "'nan'."},
+      {{"create", "12345", "label", "--module-height", "inf"}, "Usage: zebrant create ", height + "'inf'."},
+      {{"create", "12345", "label", "-t", "png", "--dpi", "2401"}, "Usage: zebrant create ", dpi + "'2401'."},
+      {{"create", "12345", "label", "-t", "png", "--dpi", "0"}, "Usage: zebrant create ", dpi + "'0'."},
+      {{"create", "12345", "label", "-t", "png", "--dpi=-300"}, "Usage: zebrant create ", dpi + "'-300'."},
+      {{"create", "12345", "label", "-t", "png", "--dpi", "300.5"},
+       "Usage: zebrant create ",
+       dpi + "'300.5'."},
+      {{"create", "12345", "label", "-t", "png", "--dpi", "many"}, "Usage: zebrant create ", dpi + "'many'."},
+      {{"create", "12345", "label", "--dpi", "300"}, "Usage: zebrant create ", dpi_without_image},
+      {{"create", "12345", "label", "--dpi", "300", "-t", "SVG"},
+       "Usage: zebrant create ",
+       dpi_without_image},
+      {{"create", "12345", "label", "--dpi"}, "Usage: zebrant create ", "--dpi: 1 required N missing"},
+  };
+  expect_usage_errors(cases);
+}
+
 TEST_F(CommandLineTest, TypeOptionIsNotOfferedWithoutRasterOutput) {
   if (raster_output_available()) GTEST_SKIP() << "this build has raster output";
   expect_usage_errors({{{"create", "12345", "label", "-t", "png"},

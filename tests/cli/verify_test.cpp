@@ -76,6 +76,25 @@ TEST_F(VerifyTest, ASymbolThatDoesNotReadBackFailsAndLeavesNoFile) {
   }
 }
 
+// Modules of 0.02 mm are a quarter of a dot at 300 dpi: the bars are too thin
+// to read in PNG, and in SVG read through the raster writer at the same width.
+// At 0.25 mm the same code reads back.
+TEST_F(VerifyTest, ASymbolTooThinForItsResolutionFailsAndLeavesNoFile) {
+  for (const char* type : {"png", "svg"}) {
+    SCOPED_TRACE(type);
+    const CommandResult result =
+        run_zebrant({"create", "--verify", "--module-width", "0.02", "HERB000123", "thin", "-t", type});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "The barcode does not read back: nothing was read.\n");
+    EXPECT_EQ(files(), std::vector<std::string>{});
+  }
+  const CommandResult wide =
+      run_zebrant({"create", "--verify", "--module-width", "0.25", "HERB000123", "wide", "-t", "png"});
+  EXPECT_EQ(wide.exit_code, 0) << wide.err;
+  EXPECT_EQ(zbar_decode(here("wide.png")), std::vector<std::string>{"HERB000123W"});
+}
+
 TEST_F(VerifyTest, ASymbologyTheDecoderCannotReadIsAUsageError) {
   for (const auto& [given, name] : {std::pair{"ean14", "ean14"}, {"gtin", "gtin"}, {"EAN14", "ean14"}}) {
     SCOPED_TRACE(given);

@@ -116,6 +116,25 @@ std::vector<std::string> zbarimg_lines(const std::string& image_path, const std:
   return found;
 }
 
+// The bytes of base64 text; characters outside the alphabet (line breaks) are skipped.
+std::string base64_decode(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const std::size_t value = alphabet.find(c);
+    if (c == '\0' || value == std::string::npos) continue;
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<char>((bits >> count) & 0xff));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::vector<std::string> zbar_decode(const std::string& image_path, const std::vector<std::string>& extra) {
@@ -130,7 +149,8 @@ std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::st
   const std::string xml = run_command(arguments).out;
   // zbarimg reports one <source href='...'> element per file, in the order given.
   std::vector<std::vector<std::string>> found;
-  const std::string data_open = "<data><![CDATA[", data_close = "]]></data>";
+  const std::string data_tag = "<data", base64_tag = "<data format='base64'";
+  const std::string cdata_open = "<![CDATA[", data_close = "]]></data>";
   for (std::size_t source = xml.find("<source "); source != std::string::npos;) {
     const std::size_t next = xml.find("<source ", source + 1);
     const std::string block =
@@ -140,10 +160,12 @@ std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::st
       throw std::runtime_error("zbarimg reported files in an unexpected order:\n" + xml);
     }
     std::vector<std::string>& symbols = found.emplace_back();
-    for (std::size_t at = block.find(data_open); at != std::string::npos;
-         at = block.find(data_open, at + 1)) {
-      const std::size_t begin = at + data_open.size();
-      symbols.push_back(block.substr(begin, block.find(data_close, begin) - begin));
+    for (std::size_t at = block.find(data_tag); at != std::string::npos; at = block.find(data_tag, at + 1)) {
+      const std::size_t begin = block.find(cdata_open, at) + cdata_open.size();
+      const std::string data = block.substr(begin, block.find(data_close, begin) - begin);
+      // Data with control characters comes base64-encoded.
+      const bool base64 = block.compare(at, base64_tag.size(), base64_tag) == 0;
+      symbols.push_back(base64 ? base64_decode(data) : data);
     }
     source = next;
   }

@@ -87,11 +87,13 @@ TEST(RasterGeometry, BarsFillRows11To188FromColumn30) {
   // Nothing but bars between the top and row 244.
   EXPECT_EQ(ink_between(image, 0, 10).top, -1);
   EXPECT_EQ(ink_between(image, 189, 244).top, -1);
-  // The last bar ends where the quiet zone begins: 2.54 + 0.2 * 223 = 47.14 mm,
-  // 556.77 pixels; the last run keeps its last column.
-  const int last_bar_column = 556;
-  EXPECT_EQ(image.pixel(last_bar_column, 100), kBlack);
-  EXPECT_EQ(image.pixel(last_bar_column + 1, 100), kWhite);
+  // The last bar is one module, from 2.54 + 0.2 * 222 = 46.94 mm (554.41
+  // pixels) to 47.14 mm (556.77 pixels): columns 554 and 555, as wide as the
+  // element; column 556 belongs to the quiet zone.
+  EXPECT_EQ(image.pixel(553, 100), kWhite);
+  EXPECT_EQ(image.pixel(554, 100), kBlack);
+  EXPECT_EQ(image.pixel(555, 100), kBlack);
+  EXPECT_EQ(image.pixel(556, 100), kWhite);
 }
 
 TEST(RasterGeometry, CapitalsAndDigitsLieWithinRows245To264AndCrossRow255) {

@@ -1,11 +1,13 @@
 // The raster writer paints a line's modules on one row and copies it down; its
 // pixels must be exactly those of painting every rectangle the layout engine
-// asks for, whole and in order.
+// asks for, whole and in order: a rectangle from x0 to x1 fills the columns from
+// x0 up to the one before x1 (both truncated), and the rows of both its corners.
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -23,8 +25,14 @@ Image painted_rectangle_by_rectangle(const ModulePattern& pattern, const WriterO
                                                        static_cast<int>(pattern.size()), dpi);
   Image image(width, height, PixelFormat::RGB, recorder.background);
   for (const testing::ModuleCall& call : recorder.modules) {
-    image.fill_rectangle(mm2px(call.x, dpi), mm2px(call.y, dpi), mm2px(call.x + call.width, dpi),
-                         mm2px(call.y + recorder.module_height, dpi), parse_colour(call.colour));
+    const int first_column = static_cast<int>(mm2px(call.x, dpi));
+    const int end_column = static_cast<int>(mm2px(call.x + call.width, dpi));
+    const int first_row = static_cast<int>(mm2px(call.y, dpi));
+    const int last_row = static_cast<int>(mm2px(call.y + recorder.module_height, dpi));
+    for (int row = first_row; row <= std::min(last_row, height - 1); ++row) {
+      for (int column = first_column; column < std::min(end_column, width); ++column)
+        image.set_pixel(column, row, parse_colour(call.colour));
+    }
   }
   return image;
 }

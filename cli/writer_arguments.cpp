@@ -1,0 +1,80 @@
+#include "cli/writer_arguments.hpp"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "cli/output_types.hpp"
+#include "cli/usage_error.hpp"
+#include "writer/imaging_status.hpp"
+
+namespace zebrant::cli {
+
+void add_writer_arguments(CLI::App* command, WriterArguments& arguments) {
+  command
+      ->add_option("--module-width", arguments.module_width,
+                   "Width of one module in mm [default: the barcode's own, 0.2 for code39].")
+      ->type_name("MM");
+  command->add_option("--module-height", arguments.module_height, "Height of the bars in mm [default: 15].")
+      ->type_name("MM");
+  if (raster_output_available()) {
+    command
+        ->add_option("--dpi", arguments.dpi,
+                     "Resolution of image output in dots per inch, up to " + std::to_string(kMaxDpi) +
+                         " [default: 300].")
+        ->type_name("N");
+  }
+  command->add_flag("--snap-to-dots", arguments.snap_to_dots,
+                    "Round the module width and the quiet zone to whole dots of the image, so that "
+                    "every bar and space of one kind is equally wide.");
+}
+
+namespace {
+
+// The whole of `text` read as a number, without regard to the locale.
+std::optional<double> number_in(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+double length_in_mm(const std::string& option, const std::string& text) {
+  const std::optional<double> value = number_in(text);
+  if (!value || *value <= 0) {
+    throw UsageError(option + " takes a length in mm greater than 0, not '" + text + "'.");
+  }
+  return *value;
+}
+
+int dots_per_inch(const std::string& text) {
+  const std::optional<double> value = number_in(text);
+  if (!value || *value < 1 || *value > kMaxDpi || *value != std::trunc(*value)) {
+    throw UsageError("--dpi takes a whole number of dots per inch from 1 to " + std::to_string(kMaxDpi) +
+                     ", not '" + text + "'.");
+  }
+  return static_cast<int>(*value);
+}
+
+}  // namespace
+
+WriterOptions writer_options(const WriterArguments& arguments, const std::string& type) {
+  WriterOptions options;
+  if (arguments.module_width) {
+    options.set("module_width", length_in_mm("--module-width", *arguments.module_width));
+  }
+  if (arguments.module_height) {
+    options.set("module_height", length_in_mm("--module-height", *arguments.module_height));
+  }
+  if (arguments.dpi) {
+    const int dpi = dots_per_inch(*arguments.dpi);
+    if (type == SVG_TYPE) throw UsageError("--dpi applies to image output only; give an image type with -t.");
+    options.set("dpi", dpi);
+  }
+  if (arguments.snap_to_dots) options.set("snap_to_dots", true);
+  return options;
+}
+
+}  // namespace zebrant::cli
