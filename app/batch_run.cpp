@@ -5,16 +5,39 @@
 
 #include "app/console_form.hpp"
 #include "app/count_of.hpp"
+#include "app/print_calibration.hpp"
+#include "app/run_layout.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
 
 namespace labrivo {
 
-int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop, bool verify) {
+namespace {
+
+int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
+  const long long labels = std::stoll(command.last) - std::stoll(command.first) + 1;
+  const auto pages = static_cast<int>(RunLayout(labels, command.start_slot).pages());
+  ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot, command.verify);
+  if (command.letter_code) form.set_letter_code(*command.letter_code);
+  if (!SheetRun(form).reprint(command.first, command.last)) {
+    err << "labrivo: stopped; the page in progress was not saved" << std::endl;
+    return 1;
+  }
+  err << "labrivo: " << count_of(labels, "label", "labels") << " reprinted on "
+      << count_of(pages, "page", "pages") << "; " << kSettingsFileName << " was not changed" << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
   try {
-    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, verify);
+    if (command.mode == Command::Mode::reprint) return reprint(command, err, stop);
+    const int pages = command.pages;
+    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot, command.verify);
     const std::string start_number = form.number();
     SheetRun run(form);
+    if (command.pdf) run.also_write_pdf(read_calibration());
     if (!run.generate()) {
       err << "labrivo: stopped; the page in progress was not saved";
       if (form.number() == start_number) {
@@ -25,8 +48,9 @@ int run_batch(int pages, std::ostream& err, const std::atomic<bool>& stop, bool 
       return 1;
     }
     err << "labrivo: " << count_of(pages, "page", "pages") << " made; "
-        << verification_summary(run.verification.labels_verified, run.n, verify)
+        << verification_summary(run.verification.labels_verified, run.n, command.verify)
         << "; the next free number is " << form.number() << std::endl;
+    if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
     return 0;
   } catch (const std::exception& error) {
     err << "labrivo: " << error.what() << std::endl;

@@ -4,6 +4,9 @@
 #include <iterator>
 
 #include "core/digits.hpp"
+#include "core/text_case.hpp"
+
+#include "app/label_sheet.hpp"
 
 namespace labrivo {
 namespace {
@@ -16,24 +19,100 @@ int page_count(const std::string& text) {
   return std::stoi(text);
 }
 
+int cell_number(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 2 && zebrant::all_digits(text);
+  if (!digits || std::stoi(text) < 1 || std::stoi(text) > kLabelsPerSheet)
+    throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(kLabelsPerSheet) +
+                     ", not '" + text + "'");
+  return std::stoi(text);
+}
+
+bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
+
+void reprint_range(const std::string& text, std::string& first, std::string& last) {
+  const std::size_t dash = text.find('-');
+  first = text.substr(0, dash);
+  last = dash == std::string::npos ? "" : text.substr(dash + 1);
+  if (!six_digits(first) || !six_digits(last) || last < first)
+    throw UsageError(
+        "the labels to reprint must be two six-digit numbers FIRST-LAST, the first not above "
+        "the last, not '" +
+        text + "'");
+}
+
+std::string letter_code(const std::string& text) {
+  const bool letters = text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
+                         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                       });
+  if (!letters) throw UsageError("the letter code must be at most 6 letters A to Z, not '" + text + "'");
+  return zebrant::ascii_upper(text);
+}
+
 Command parse_mode(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return {};
-  const std::string& option = arguments.front();
-  if (option == "--help" || option == "-h") {
+  Command command;
+  if (arguments.empty()) return command;
+  if (arguments.front() == "--calibration-pdf") {
+    if (arguments.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
+    command.mode = Command::Mode::calibration_pdf;
+    return command;
+  }
+  if (arguments.front() == "--help" || arguments.front() == "-h") {
     if (arguments.size() > 1) throw UsageError("--help takes no further arguments");
-    return {Command::Mode::help, 0};
+    command.mode = Command::Mode::help;
+    return command;
   }
-  const std::string pages_prefix = "--pages=";
-  if (option.rfind(pages_prefix, 0) == 0) {
-    if (arguments.size() > 1) throw UsageError("unexpected argument '" + arguments[1] + "'");
-    return {Command::Mode::batch, page_count(option.substr(pages_prefix.size()))};
+  std::optional<int> pages;
+  std::optional<int> start_slot;
+  std::optional<std::string> range;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    // "--option value" or "--option=value".
+    const auto value_of = [&](const std::string& option,
+                              const std::string& needs) -> std::optional<std::string> {
+      if (argument == option) {
+        if (i + 1 >= arguments.size()) throw UsageError(option + " needs " + needs);
+        return arguments[++i];
+      }
+      if (argument.rfind(option + "=", 0) == 0) return argument.substr(option.size() + 1);
+      return std::nullopt;
+    };
+    const auto once = [&](const auto& slot, const std::string& option) {
+      if (slot) throw UsageError(option + " is given twice");
+    };
+    if (auto value = value_of("--pages", "the number of pages")) {
+      once(pages, "--pages");
+      pages = page_count(*value);
+    } else if (auto value = value_of("--start-slot", "the cell number")) {
+      once(start_slot, "--start-slot");
+      start_slot = cell_number(*value);
+    } else if (auto value = value_of("--reprint", "the labels, FIRST-LAST")) {
+      once(range, "--reprint");
+      range = *value;
+    } else if (auto value = value_of("--code", "the letter code")) {
+      once(command.letter_code, "--code");
+      command.letter_code = letter_code(*value);
+    } else if (argument == "--pdf") {
+      if (command.pdf) throw UsageError("--pdf is given twice");
+      command.pdf = true;
+    } else if (argument.rfind("-", 0) == 0) {
+      throw UsageError("unknown argument '" + argument + "'");
+    } else {
+      throw UsageError("unexpected argument '" + argument + "'");
+    }
   }
-  if (option == "--pages") {
-    if (arguments.size() < 2) throw UsageError("--pages needs the number of pages");
-    if (arguments.size() > 2) throw UsageError("unexpected argument '" + arguments[2] + "'");
-    return {Command::Mode::batch, page_count(arguments[1])};
+  if (pages && range) throw UsageError("--pages and --reprint cannot be combined");
+  if (!pages && !range) throw UsageError("--start-slot and --code need --pages or --reprint");
+  if (command.letter_code && !range) throw UsageError("--code works only with --reprint");
+  if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
+  command.start_slot = start_slot.value_or(1);
+  if (pages) {
+    command.mode = Command::Mode::batch;
+    command.pages = *pages;
+  } else {
+    command.mode = Command::Mode::reprint;
+    reprint_range(*range, command.first, command.last);
   }
-  throw UsageError("unknown argument '" + option + "'");
+  return command;
 }
 
 }  // namespace
@@ -49,7 +128,9 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string help_text() {
-  return "Usage: labrivo [--pages N] [--no-verify] | --help\n"
+  return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
+         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
+         "               --calibration-pdf | --help]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -61,6 +142,22 @@ std::string help_text() {
          "                      as a window run does. Progress goes to standard error;\n"
          "                      the exit status is 0, or 1 after an error or after\n"
          "                      Ctrl+C, which stops the run after the current label.\n"
+         "  --start-slot K      Starts the first sheet at cell K (1 to 52, counted row by\n"
+         "                      row from the top left) and leaves the cells before it\n"
+         "                      empty, for a sheet whose first labels were used.\n"
+         "  labrivo --reprint FIRST-LAST\n"
+         "                      Makes the labels FIRST to LAST (six-digit numbers) again,\n"
+         "                      with the header lines and letter code of conf.ini, as\n"
+         "                      \"<code><first>-<last> reprint barcodes.png\". Only issued\n"
+         "                      labels can be reprinted; conf.ini does not change.\n"
+         "  --code XYZ          With --reprint: the letter code of the labels to reprint.\n"
+         "  labrivo --pages N --pdf\n"
+         "                      Also saves the run's pages as one PDF at true size,\n"
+         "                      \"<code><first>-<last> barcodes.pdf\", on the paper and\n"
+         "                      with the printer correction of labrivo-print.ini.\n"
+         "  labrivo --calibration-pdf\n"
+         "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
+         "                      cross marks to print and measure (see the README).\n"
          "  labrivo --help      Shows this text.\n"
          "\n"
          "Before a page is saved, every label on it is read back by a barcode decoder\n"
@@ -68,8 +165,14 @@ std::string help_text() {
          "not fails the run and the page is not saved. --no-verify saves pages without\n"
          "that check (the window has a checkbox for it).\n"
          "\n"
-         "Both modes work in the current folder: conf.ini is read and written there, and\n"
-         "every page is saved there as \"<code><first>-<last> barcodes.png\".\n";
+         "Every mode works in the current folder: conf.ini is read and written there, and\n"
+         "every page is saved there as \"<code><first>-<last> barcodes.png\".\n"
+         "\n"
+         "One run at a time: a run holds the lock file labrivo.lock, and another run in\n"
+         "the same folder is refused (status 1) until it has finished. Every saved sheet\n"
+         "is recorded in labels-issued.csv (time,user,host,letter_code,first,last,file,\n"
+         "kind); a run never starts below the number after the highest label listed there\n"
+         "as issued, whatever conf.ini says, and says so when it moves on.\n";
 }
 
 }  // namespace labrivo

@@ -1,8 +1,10 @@
 // Labrivo's command line: no arguments opens the window, `--pages N` makes N
-// pages without a window, `--help` explains both; `--no-verify` with either
-// mode saves sheets without reading their labels back.
+// pages without a window, `--reprint FIRST-LAST` makes issued labels again,
+// `--help` explains them; `--no-verify` with any mode saves sheets without
+// reading their labels back.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,10 +18,15 @@ class UsageError : public std::runtime_error {
 };
 
 struct Command {
-  enum class Mode { window, batch, help };
+  enum class Mode { window, batch, reprint, help, calibration_pdf };
   Mode mode = Mode::window;
-  int pages = 0;       // batch mode only
-  bool verify = true;  // read every label back before its sheet is saved
+  int pages = 0;                           // batch mode only
+  int start_slot = 1;                      // batch and reprint: the first sheet's first cell, 1 to 52
+  std::string first;                       // reprint: six digits
+  std::string last;                        // reprint: six digits, not below first
+  std::optional<std::string> letter_code;  // reprint: instead of the stored one
+  bool pdf = false;                        // batch mode: also the run's true-size PDF
+  bool verify = true;                      // read every label back before its sheet is saved
 };
 
 // The largest page count, as in the window's page-count field (three digits).

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/start_choice.hpp"
+
 namespace labrivo {
 
 class Form {
@@ -30,6 +32,17 @@ class Form {
   // True once the user asked to stop (closed the window during a run); the run
   // then ends after the current label without saving the page being made.
   virtual bool stop_requested() const { return false; }
+
+  // The cell (1 to 52, row by row from the top left) where the run's first
+  // label goes on its first sheet; the cells before it stay empty.
+  virtual int start_slot() const { return 1; }
+
+  // Asked, with the folder locked, when the folder says the run's start number
+  // is already issued. Without anyone to ask, the run starts at the next free one.
+  virtual StartChoice choose_start(const StartConflict&) { return StartChoice::next_free; }
+  // A remark about the run that is no failure (a caption printed smaller to
+  // fit its labels). Ignored unless the form has somewhere to show it.
+  virtual void notice(const std::string& /*message*/) {}
 
   // Whether every label is read back by the decoder before its sheet is saved.
   virtual bool verify_labels() const { return true; }

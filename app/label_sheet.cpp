@@ -22,17 +22,17 @@ void LabelSheet::place_label(int index, const Image& symbol, const std::optional
   // at symbol row 11, so rows 1 to 53 show their top 43 rows. Cell rows 183
   // and 184 stay white between bars and code.
   image_.paste(symbol.crop(1, y - 35, x - 1, y - 16), left + 50, top + 185);
-  image_.paste(symbol.crop(1, 1, x - 1, 53), left + 60, top + 130);
+  image_.paste(symbol.crop(1, 1, x - 1, 53), left + kBarsColumn, top + 130);
   if (caption) {
     // Centred on the bars piece; pasted last, it covers only the white above the bars.
     const int shift = (x - caption->strip_width) / 2;
-    image_.paste(caption->piece, left + 60 + shift, top + 90);
+    image_.paste(caption->piece, left + kBarsColumn + shift, top + 90);
   }
 }
 
 std::string sheet_file_name(const std::string& letter_code, const std::string& first_number,
-                            const std::string& last_number) {
-  return letter_code + first_number + "-" + last_number + " barcodes.png";
+                            const std::string& last_number, bool reprint) {
+  return letter_code + first_number + "-" + last_number + (reprint ? " reprint" : "") + " barcodes.png";
 }
 
 }  // namespace labrivo

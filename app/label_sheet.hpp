@@ -17,6 +17,8 @@ inline constexpr int kSheetColumns = 4;
 inline constexpr int kLabelsPerSheet = kSheetRows * kSheetColumns;
 inline constexpr int kCellWidth = 650;
 inline constexpr int kCellHeight = 150;
+// Within its cell a label's bars piece starts at this column.
+inline constexpr int kBarsColumn = 60;
 // Sheets are drawn at this resolution; recording it lets a printer reproduce
 // the 0.2 mm modules at true size.
 inline constexpr double kSheetDpi = 300;
@@ -39,8 +41,10 @@ class LabelSheet {
   zebrant::Image image_;
 };
 
-// "<letter code><first>-<last> barcodes.png".
+// "<letter code><first>-<last> barcodes.png"; a reprint's sheet is
+// "<letter code><first>-<last> reprint barcodes.png", so that it never replaces
+// the sheet that issued its labels.
 std::string sheet_file_name(const std::string& letter_code, const std::string& first_number,
-                            const std::string& last_number);
+                            const std::string& last_number, bool reprint = false);
 
 }  // namespace labrivo

@@ -1,4 +1,5 @@
-// Labrivo's entry point: the window, or a run without one (`--pages N`).
+// Labrivo's entry point: the window, or a run without one (`--pages N`,
+// `--reprint FIRST-LAST`).
 #include <QApplication>
 #include <QMessageBox>
 
@@ -9,6 +10,7 @@
 #include <iostream>
 
 #include "app/batch_run.hpp"
+#include "app/calibration_page.hpp"
 #include "app/command_line.hpp"
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
@@ -61,10 +63,13 @@ int main(int argc, char** argv) {
       std::cout << labrivo::help_text();
       return 0;
     case labrivo::Command::Mode::batch:
+    case labrivo::Command::Mode::reprint:
       // Ctrl+C ends the run after the current label rather than mid-file.
       std::signal(SIGINT, request_stop);
       std::signal(SIGTERM, request_stop);
-      return labrivo::run_batch(command.pages, std::cerr, stop_batch, command.verify);
+      return labrivo::run_batch(command, std::cerr, stop_batch);
+    case labrivo::Command::Mode::calibration_pdf:
+      return labrivo::save_calibration_pdf(std::cerr);
     case labrivo::Command::Mode::window:
       break;
   }

@@ -1,8 +1,8 @@
 #include "app/run_checks.hpp"
 
 #include "app/count_of.hpp"
+#include "app/run_refused.hpp"
 #include "app/settings.hpp"
-#include "app/sheet_run.hpp"
 #include "app/whole_number.hpp"
 
 namespace labrivo {

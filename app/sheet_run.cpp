@@ -8,11 +8,19 @@
 #include <string>
 
 #include "app/caption.hpp"
+#include "app/caption_fit.hpp"
 #include "app/count_of.hpp"
+#include "app/issued_numbers.hpp"
+#include "app/kill_point.hpp"
 #include "app/label_sheet.hpp"
 #include "app/run_checks.hpp"
+#include "app/run_identity.hpp"
+#include "app/run_lock.hpp"
+#include "app/sheet_pdf.hpp"
 #include "app/whole_number.hpp"
+#include "core/digits.hpp"
 #include "symbology/registry.hpp"
+#include "writer/file_output.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/imaging/codecs.hpp"
 
@@ -26,12 +34,27 @@ namespace {
 constexpr const char* kSymbolFileStem = "tmp";
 // Page counts beyond this read as this; it keeps pages x 52 within range.
 constexpr long long kMostPages = std::numeric_limits<long long>::max() / kLabelsPerSheet;
+constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
 
 int percent(double done, double whole) { return static_cast<int>(done / whole * 100); }
+
+std::string increment_code_of(long long number) { return labrivo::increment_code("0", number); }
 
 }  // namespace
 
 SheetRun::SheetRun(Form& form, fs::path folder) : form_(form), folder_(std::move(folder)) {}
+
+SheetRun::~SheetRun() = default;
+
+void SheetRun::also_write_pdf(const PrintCalibration& calibration) { pdf_calibration_ = calibration; }
+
+void SheetRun::save_pdf() {
+  if (!pdf_ || pdf_->pages() == 0) return;
+  const fs::path path =
+      folder_ / run_pdf_file_name(values().letter_code, increment_code(0), increment_code(n - 1));
+  zebrant::write_file_atomically(path.string(), pdf_->finish());
+  saved_pdf_ = path;
+}
 
 Settings SheetRun::values() const {
   if (run_values_) return *run_values_;
@@ -39,7 +62,6 @@ Settings SheetRun::values() const {
 }
 
 long long SheetRun::pages() const {
-  if (run_values_) return run_pages_;
   return read_whole_number(form_.page_count(), "Number of pages", kMostPages);
 }
 
@@ -47,74 +69,148 @@ bool SheetRun::generate() {
   if (run_values_) throw RunRefused("A run is already in progress.");
   n = 0;
   form_.set_run_progress(0);
-  const long long page_total = pages();
-  const Settings start = values();
+  Settings start = values();
+  const RunLayout layout = RunLayout::for_pages(pages(), form_.start_slot());
   refuse_path_in_letter_code(start.letter_code);
-  refuse_numbers_past_last(start.number, 0, page_total * kLabelsPerSheet, kLabelsPerSheet);
+  refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
   if (form_.verify_labels()) refuse_verification_without_decoder();
 
+  // From here on no other run can issue numbers in this folder: what it says
+  // is issued is read now, and is what counts.
+  const RunLock lock(folder_);
+  LedgerKind kind = LedgerKind::issued;
+  const long long typed = read_whole_number(start.number, "Label number", kNumbersInAll);
+  if (const auto question = IssuedNumbers(folder_, start.letter_code).conflict(typed, layout.labels())) {
+    if (question->next_free == "none") {
+      throw RunRefused(question->reason + " No label numbers are left after it, so nothing was made.");
+    }
+    switch (form_.choose_start(*question)) {
+      case StartChoice::cancel:
+        return false;
+      case StartChoice::reprint:
+        if (!question->reprint_possible) {
+          throw RunRefused("The labels " + question->typed + " to " + question->typed_last +
+                           " were not all issued, so they cannot be made as a reprint; nothing was made.");
+        }
+        kind = LedgerKind::reprint;
+        break;
+      case StartChoice::next_free:
+        start.number = question->next_free;
+        refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
+        break;
+    }
+  }
+  return make_pages(start, layout, kind);
+}
+
+bool SheetRun::reprint(const std::string& first, const std::string& last) {
+  if (run_values_) throw RunRefused("A run is already in progress.");
+  n = 0;
+  form_.set_run_progress(0);
+  Settings start = values();
+  refuse_path_in_letter_code(start.letter_code);
+  if (first.size() != 6 || last.size() != 6 || !zebrant::all_digits(first) || !zebrant::all_digits(last) ||
+      last < first) {
+    throw RunRefused("A reprint needs two six-digit numbers, the first not above the last, not " + first +
+                     "-" + last + "; nothing was made.");
+  }
+  const long long from = read_whole_number(first, "Label number", kNumbersInAll);
+  const long long to = read_whole_number(last, "Label number", kNumbersInAll);
+  const RunLayout layout(to - from + 1, form_.start_slot());
+  if (form_.verify_labels()) refuse_verification_without_decoder();
+  const RunLock lock(folder_);
+  if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
+    throw RunRefused("The label " + label_letter_code(start.letter_code) + increment_code_of(*never) +
+                     " was never issued (the ledger " + kLedgerFileName +
+                     " does not list it), so it cannot be reprinted; nothing was made.");
+  }
+  start.number = first;
+  return make_pages(start, layout, LedgerKind::reprint);
+}
+
+bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind) {
   run_values_ = start;
-  run_pages_ = page_total;
+  layout_ = layout;
+  kind_ = kind;
+  page_ = 0;
+  labels_saved_ = 0;
+  saved_sheets_.clear();
+  saved_pdf_.reset();
+  pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
   struct EndOfRun {
-    std::optional<Settings>& values;
-    ~EndOfRun() { values.reset(); }
-  } end_of_run{run_values_};
+    SheetRun& run;
+    ~EndOfRun() {
+      run.run_values_.reset();
+      run.layout_.reset();
+      run.kind_ = LedgerKind::issued;
+    }
+  } end_of_run{*this};
 
   // Once a sheet file is saved its numbers are issued, so a run that ends
   // early still stores the number after the last saved sheet: the next run
-  // must not make those labels again.
-  long long pages_saved = 0;
+  // must not make those labels again. A reprint issues nothing.
+  const bool issues = kind == LedgerKind::issued;
   try {
-    while (pages_saved < page_total && generate_work()) ++pages_saved;
+    while (page_ < layout.pages() && generate_work()) ++page_;
+    if (page_ == layout.pages()) save_pdf();
   } catch (const std::exception& failure) {
-    if (pages_saved > 0) store_number_after_saved_pages(pages_saved, failure.what());
+    if (issues && labels_saved_ > 0) store_number_after_saved_labels(failure.what());
     throw;
   }
-  if (pages_saved < page_total) {
-    if (pages_saved > 0) store_number_after_saved_pages(pages_saved, "The run was stopped.");
+  if (page_ < layout.pages()) {
+    if (issues && labels_saved_ > 0) store_number_after_saved_labels("The run was stopped.");
     return false;
   }
-  saveconf();
+  if (issues) saveconf();
   form_.set_run_progress(100);
   return true;
 }
 
-void SheetRun::store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended) {
-  const long long labels_saved = pages_saved * kLabelsPerSheet;
+void SheetRun::store_number_after_saved_labels(const std::string& why_the_run_ended) {
   try {
-    store_number_after(labels_saved);
+    store_number_after(labels_saved_);
   } catch (const std::exception& error) {
-    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_saved) +
-                             " (after the " + count_of(pages_saved, "saved page", "saved pages") +
+    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_saved_) +
+                             " (after the " + count_of(page_, "saved page", "saved pages") +
                              ") could not be stored either: " + error.what());
   }
 }
 
 bool SheetRun::generate_work() {
   const Settings page = values();
-  const long long page_total = pages();
+  // Outside a run: one whole page.
+  const RunLayout layout = layout_.value_or(RunLayout::for_pages(1, 1));
+  const long long page_index = layout_ ? page_ : 0;
+  const int first_cell = layout.first_cell(page_index);
+  const int end_cell = layout.end_cell(page_index);
   refuse_path_in_letter_code(page.letter_code);
-  refuse_numbers_past_last(page.number, n, kLabelsPerSheet, kLabelsPerSheet);
+  refuse_numbers_past_last(page.number, n, end_cell - first_cell, kLabelsPerSheet);
 
-  const std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
+  std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
+  SheetLabels labels{page.top_text, page.bottom_text, std::vector<std::string>(first_cell)};
+  // Only the cells that get a label are read back; skipped cells stay empty.
   const bool verify = form_.verify_labels();
   std::vector<PlacedLabel> placed;
-  for (int q = 0; q < kLabelsPerSheet; ++q) {
-    const std::string label_code = page.letter_code + increment_code(n);
-    auto symbol = code39(label_code, std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
-    if (verify) placed.push_back({q, label_reading(*symbol, label_code)});
+  for (int q = first_cell; q < end_cell; ++q) {
+    labels.codes.push_back(page.letter_code + increment_code(n));
+    auto symbol =
+        code39(labels.codes.back(), std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
+    if (verify) placed.push_back({q, label_reading(*symbol, labels.codes.back())});
     // The symbol goes through its scratch file and is read back from it.
     const std::string file = symbol->save((folder_ / kSymbolFileStem).string());
-    sheet.place_label(q, zebrant::read_png(file), caption);
+    const zebrant::Image image = zebrant::read_png(file);
+    if (q == first_cell && caption) fit_page_caption(*caption, image.width());
+    sheet.place_label(q, image, caption);
 
     // Both bars show the share finished before this label.
-    form_.set_run_progress(percent(n, std::max(page_total, 1LL) * kLabelsPerSheet));
+    form_.set_run_progress(percent(n, std::max(layout.labels(), 1LL)));
     form_.set_page_progress(percent(q, kLabelsPerSheet));
     form_.process_events();
     ++n;
+    if (q == kLabelsPerSheet / 2) reach_kill_point("mid-page");
     if (form_.stop_requested()) return false;
   }
   form_.set_page_progress(100);
@@ -122,11 +218,36 @@ bool SheetRun::generate_work() {
   if (form_.stop_requested()) return false;
 
   // Every label placed for verification must read back before the sheet leaves
-  // the program (none are, when verification is off).
+  // the program (none are, when verification is off): a sheet that fails is
+  // neither saved nor written to the ledger.
   verification.check(sheet.pixels(), placed);
-  const std::string name = sheet_file_name(page.letter_code, first_number, increment_code(n - 1));
-  zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
+  save_sheet(sheet, labels, first_number, increment_code(n - 1));
   return true;
+}
+
+void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
+  bool shrunk = false;
+  caption = fit_caption(caption, symbol_width, &shrunk);
+  if (shrunk) form_.notice(kCaptionShrunkNotice);
+}
+
+void SheetRun::save_sheet(const LabelSheet& sheet, const SheetLabels& labels, const std::string& first,
+                          const std::string& last) {
+  const Settings page = values();
+  const bool reprint = kind_ == LedgerKind::reprint;
+  const std::string name = sheet_file_name(page.letter_code, first, last, reprint);
+  // The order matters for a run that dies on the way: the sheet, then its
+  // ledger line (synced), and "conf.ini" only after the run's last sheet. A
+  // sheet without its line is still found by its name, and a line is never
+  // written for a sheet that does not exist.
+  zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
+  reach_kill_point("after-sheet");
+  append_to_ledger(folder_, LedgerEntry{utc_timestamp(), user_name(), host_name(),
+                                        label_letter_code(page.letter_code), first, last, name, kind_});
+  if (!reprint) labels_saved_ = n;
+  saved_sheets_.push_back(folder_ / name);
+  if (pdf_) pdf_->add_sheet(labels);
+  reach_kill_point("after-ledger");
 }
 
 std::string SheetRun::increment_code(long long num) const {

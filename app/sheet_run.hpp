@@ -3,30 +3,52 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/caption.hpp"
 #include "app/form.hpp"
+#include "app/ledger.hpp"
+#include "app/print_calibration.hpp"
+#include "app/run_layout.hpp"
+#include "app/run_refused.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_verification.hpp"
 
 namespace labrivo {
 
-// A run refused before anything was made (numbers would run past 999999, a
-// letter code that would write outside the working folder, ...).
-class RunRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+class LabelSheet;
+
+// What the form is told when the header lines are too wide for a label.
+inline constexpr const char* kCaptionShrunkNotice =
+    "The header lines are wider than a label, so they are printed smaller to fit.";
 
 class SheetRun {
  public:
   // The run works in `folder` (the working directory by default): sheets,
   // scratch files and "conf.ini" are written there.
   explicit SheetRun(Form& form, std::filesystem::path folder = ".");
+  ~SheetRun();
 
-  // The whole run (`generate`): every page, then the settings file. Throws the
+  // Each complete run also saves its sheets as one true-size PDF,
+  // "<letter code><first>-<last> barcodes.pdf", placed on paper as
+  // `calibration` says, before the next free number is stored.
+  void also_write_pdf(const PrintCalibration& calibration);
+
+  // The sheet files of the latest run, in order, and its PDF once saved.
+  const std::vector<std::filesystem::path>& saved_sheets() const { return saved_sheets_; }
+  const std::optional<std::filesystem::path>& saved_pdf() const { return saved_pdf_; }
+
+  // The whole run (`generate`): every page, then the settings file. The run
+  // holds the folder's lock throughout (another run there is refused at once,
+  // FolderInUse) and, once it holds it, reads what the folder says is issued:
+  // when the ledger, a saved sheet or "conf.ini" puts the next free number past
+  // the form's, the form chooses (Form::choose_start) to start there, to make
+  // the typed labels as a recorded reprint, or to make nothing (returns false).
+  // Every saved sheet gets its ledger line before anything else is written.
+  // The first sheet starts at the form's start slot. Throws the
   // first failure (library, file or RunRefused); returns false when the form
   // asked to stop. A run that ends early never saves the page being made; if
   // it saved pages before, "conf.ini" and the number field get the number after
@@ -37,8 +59,15 @@ class SheetRun {
   // second generate() during a run is refused.
   bool generate();
 
-  // One page (`generate_work`): caption strip, 52 labels, the sheet file.
-  // Returns false when the form asked to stop before the page was complete.
+  // Makes the labels `first` to `last` (six digits) of the form's letter code
+  // again, from the form's start slot on, each sheet recorded as a reprint.
+  // Never moves "conf.ini" or the number field. Refused (RunRefused) unless the
+  // ledger lists every one of them as issued. Returns false when stopped.
+  bool reprint(const std::string& first, const std::string& last);
+
+  // One page (`generate_work`): caption strip, its labels, the sheet file and
+  // its ledger line. Returns false when the form asked to stop before the page
+  // was complete.
   bool generate_work();
 
   // The number of the label `num` places after the start number.
@@ -57,19 +86,39 @@ class SheetRun {
  private:
   // The run's values: fixed at the start of generate(), else the form's current ones.
   Settings values() const;
-  // Pages of the running run, else the form's page count.
+  // The form's page count.
   long long pages() const;
+  // Makes the pages of `layout` from the values `start`. Returns true when all
+  // are saved; false when stopped, or throws, after storing the number after
+  // the saved labels when `kind` is issued.
+  bool make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind);
+  // Saves a finished sheet, then records it in the ledger: from then on its
+  // labels are issued.
+  void save_sheet(const LabelSheet& sheet, const struct SheetLabels& labels, const std::string& first,
+                  const std::string& last);
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
-  // Stores the number after `pages_saved` pages of a run that ended early; if
+  // Shrinks a caption too wide for labels of `symbol_width`, telling the form.
+  void fit_page_caption(PlacedCaption& caption, int symbol_width);
+  // Stores the number after the labels saved by a run that ended early; if
   // that fails too, throws an error that gives both reasons.
-  void store_number_after_saved_pages(long long pages_saved, const std::string& why_the_run_ended);
+  void store_number_after_saved_labels(const std::string& why_the_run_ended);
+
+  // Saves the PDF of a complete run's sheets, when one is asked for.
+  void save_pdf();
 
   Form& form_;
   std::filesystem::path folder_;
+  std::optional<PrintCalibration> pdf_calibration_;
+  std::unique_ptr<class SheetPdf> pdf_;
+  std::vector<std::filesystem::path> saved_sheets_;
+  std::optional<std::filesystem::path> saved_pdf_;
   std::optional<Settings> run_values_;
-  long long run_pages_ = 0;
+  std::optional<RunLayout> layout_;
+  long long page_ = 0;  // page being made, from 0
+  long long labels_saved_ = 0;
+  LedgerKind kind_ = LedgerKind::issued;
 };
 
 }  // namespace labrivo

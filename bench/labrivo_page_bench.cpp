@@ -1,8 +1,9 @@
 // One page of 52 labels, per-label scratch file round trips included, against
-// encoding the identical finished sheet as PNG alone (the page should cost at
-// most twice the bare sheet encoding); and whole runs of 1, 4 and 16 pages
-// with their resident memory.
+// encoding the identical finished sheet as PNG with libpng and zlib alone (the
+// whole page should cost no more than that bare encoding); and whole runs of
+// 1, 4 and 16 pages with their resident memory.
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/form.hpp"
 #include "app/sheet_run.hpp"
 #include "support/scratch_folder.hpp"
+#include "writer/file_output.hpp"
 #include "writer/imaging/codecs.hpp"
 
 namespace {
@@ -52,18 +54,56 @@ class FixedForm : public labrivo::Form {
   bool verify_;
 };
 
-// The processor time the process spends, which other work on a shared
-// machine disturbs less than the time on the clock.
-double processor_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+// The sheet as libpng with zlib writes it at the settings that suit label
+// sheets (every row Up-filtered, zlib's middle level), and the file written
+// whole as the library writes its own: the yardstick for a page.
+std::string libpng_zlib_png(const zebrant::Image& sheet) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng failed");
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.width()), static_cast<png_uint_32>(sheet.height()),
+               8,
+               sheet.format() == zebrant::PixelFormat::RGBA ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);
+  png_set_compression_level(png, 6);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  for (int y = 0; y < sheet.height(); ++y) png_write_row(png, sheet.row(y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 double seconds_of(const auto& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time the process used, system time included (page faults are
+// a good part of making a sheet). On a shared machine it varies far less than
+// the time on the clock, and all the work here runs on one thread.
+double cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double cpu_seconds_of(const auto& work) {
+  const double start = cpu_seconds();
+  work();
+  return cpu_seconds() - start;
 }
 
 // Argument 1: every label is read back before the sheet is saved, as Labrivo
@@ -73,24 +113,30 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   const fs::path& folder = scratch.path();
   FixedForm form(1, state.range(0) != 0);
   labrivo::SheetRun run(form, folder);
-  double page_seconds = 0, encoding_seconds = 0, page_processor_seconds = 0;
+  double page_seconds = 0, libpng_seconds = 0, ours_seconds = 0;
+  std::size_t libpng_bytes = 0, ours_bytes = 0;
   for (auto _ : state) {
     run.n = 0;
-    const double processor_before = processor_seconds();
-    const double page = seconds_of([&] { run.generate_work(); });
-    page_processor_seconds += processor_seconds() - processor_before;
-    const zebrant::Image sheet = zebrant::read_png((folder / "HBG000001-000052 barcodes.png").string());
-    const double encoding =
-        seconds_of([&] { zebrant::save_image(sheet, (folder / "bare sheet.png").string(), "PNG", 300); });
+    const double page = cpu_seconds_of([&] { run.generate_work(); });
+    const std::string page_file = (folder / "HBG000001-000052 barcodes.png").string();
+    const zebrant::Image sheet = zebrant::read_png(page_file);
+    const std::string bare = (folder / "bare sheet.png").string();
+    // The page, then the two encodings of its sheet, in turn, so that all
+    // three meet the same load on the machine.
+    libpng_seconds += cpu_seconds_of([&] { zebrant::write_file_atomically(bare, libpng_zlib_png(sheet)); });
+    libpng_bytes = fs::file_size(bare);
+    ours_seconds += cpu_seconds_of([&] { zebrant::save_image(sheet, bare, "PNG", 300); });
+    ours_bytes = fs::file_size(page_file);
     state.SetIterationTime(page);
     page_seconds += page;
-    encoding_seconds += encoding;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["page_ms"] = page_seconds / iterations * 1000;
-  state.counters["page_cpu_ms"] = page_processor_seconds / iterations * 1000;
-  state.counters["sheet_png_ms"] = encoding_seconds / iterations * 1000;
-  state.counters["ratio"] = page_seconds / encoding_seconds;
+  state.counters["libpng_zlib_ms"] = libpng_seconds / iterations * 1000;
+  state.counters["encoder_ms"] = ours_seconds / iterations * 1000;
+  state.counters["ratio"] = page_seconds / libpng_seconds;
+  state.counters["libpng_zlib_kB"] = static_cast<double>(libpng_bytes) / 1000;
+  state.counters["page_kB"] = static_cast<double>(ours_bytes) / 1000;
 }
 BENCHMARK(BM_PageAgainstBareSheetEncoding)
     ->ArgName("verified")
@@ -98,7 +144,7 @@ BENCHMARK(BM_PageAgainstBareSheetEncoding)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 // A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
 // resident memory during a run must not grow with the number of pages: the

@@ -4,12 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch_action.hpp"
 #include "cli/create_action.hpp"
 #include "cli/list_action.hpp"
 #include "cli/output_types.hpp"
+#include "cli/symbol_arguments.hpp"
 #include "cli/usage_error.hpp"
 #include "cli/writer_arguments.hpp"
 #include "symbology/registry.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant::cli {
 
@@ -44,11 +47,16 @@ CommandLine::CommandLine(std::string program)
   create_->add_option("-b,--barcode", args.barcode, "Barcode to use [default: " + args.barcode + "].")
       ->type_name("BARCODE");
   create_->add_option("--text", args.text, "Text to show under the barcode.")->type_name("TEXT");
-  if (raster_output_available()) {
+  if (raster_output_available() || build_config::has_vector) {
     create_->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
         ->type_name("TYPE");
   }
   add_writer_arguments(create_, args.writer);
+  add_symbol_options(*create_, args.symbol);
+
+  batch_ = app_.add_subcommand("batch", "Create a barcode file for every line of an input, on every core.");
+  batch_->group("Actions");
+  add_batch_arguments(batch_, batch_arguments_);
 
   create_->add_flag("--verify", args.verify,
                     "Read the barcode back with a decoder before writing it; write nothing and fail "
@@ -91,12 +99,13 @@ Action CommandLine::action() const {
   if (create_->parsed()) {
     return [this](std::ostream& out) { create_barcode(create_arguments_, out); };
   }
+  if (batch_->parsed()) return [this](std::ostream& out) { run_batch(batch_arguments_, out); };
   if (list_->parsed()) return [](std::ostream& out) { list_types(out); };
   throw UsageError("You need to tell me what to do.");
 }
 
 const CLI::App& CommandLine::current_command() const {
-  for (const CLI::App* action : {create_, list_}) {
+  for (const CLI::App* action : {create_, batch_, list_}) {
     if (action->parsed()) return *action;
   }
   return app_;
@@ -114,7 +123,7 @@ std::string CommandLine::error_message(const CLI::ParseError& error) const {
   const std::vector<std::string> extras = app_.remaining(true);
   if (extras.empty()) return error.what();
   if (&current_command() == &app_ && !extras.front().starts_with("-")) {
-    return "Unknown action " + extras.front() + ". Choose create or list.";
+    return "Unknown action " + extras.front() + ". Choose create, batch or list.";
   }
   std::string message = "Unrecognised arguments:";
   for (const std::string& extra : extras) message += " " + extra;

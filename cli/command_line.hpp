@@ -1,5 +1,5 @@
 // The parser of the `zebrant` command line: the main command with its version
-// option and the action group "Actions" holding `create` and `list`.
+// option and the action group "Actions" holding `create`, `batch` and `list`.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/batch_arguments.hpp"
 #include "cli/create_arguments.hpp"
 
 namespace zebrant::cli {
@@ -45,8 +46,10 @@ class CommandLine {
   std::shared_ptr<CLI::Formatter> formatter_;
   CLI::App app_;
   CLI::App* create_ = nullptr;
+  CLI::App* batch_ = nullptr;
   CLI::App* list_ = nullptr;
   CreateArguments create_arguments_;
+  BatchArguments batch_arguments_;
 };
 
 // The help's closing text: what this build offers.

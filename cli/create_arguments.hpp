@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/symbol_arguments.hpp"
 #include "cli/writer_arguments.hpp"
 
 namespace zebrant::cli {
@@ -18,6 +19,7 @@ struct CreateArguments {
   std::optional<std::string> text;
   std::string type = "svg";  // also when -t is not offered
   WriterArguments writer;
+  SymbolArguments symbol;
   bool verify = false;  // read the barcode back before writing it
 };
 

@@ -2,6 +2,7 @@
 
 #include "cli/output_types.hpp"
 #include "symbology/registry.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant::cli {
 
@@ -25,6 +26,13 @@ void list_types(std::ostream& out) {
   if (raster_output_available()) {
     out << " ";
     print_joined(out, IMG_FORMATS);
+  } else {
+    out << " disabled";
+  }
+  out << "\n" << VECTOR_FACILITY << ":";
+  if (build_config::has_vector) {
+    out << " ";
+    print_joined(out, VECTOR_FORMATS);
   } else {
     out << " disabled";
   }

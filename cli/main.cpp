@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "cli/command_line.hpp"
 #include "cli/usage_error.hpp"
+#include "symbology/version.hpp"
 
 namespace {
 
@@ -41,6 +43,12 @@ int finish(int status) {
 }
 
 int run(const std::string& program, int argc, char** argv) {
+  // The version alone is answered before the parser is built, which would
+  // report it by throwing.
+  if (argc == 2 && (std::string_view(argv[1]) == "-v" || std::string_view(argv[1]) == "--version")) {
+    std::cout << program << " " << zebrant::version << "\n";
+    return finish(kSuccess);
+  }
   zebrant::cli::CommandLine command_line(program);
   try {
     command_line.parse(argc, argv);

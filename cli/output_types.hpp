@@ -14,6 +14,10 @@ inline constexpr const auto& IMG_FORMATS = RASTER_FORMATS;
 
 inline constexpr std::string_view SVG_TYPE = "SVG";
 
+// Vector output types besides SVG, drawn with cairo when the build has it.
+inline constexpr std::array<std::string_view, 2> VECTOR_FORMATS = {"PDF", "EPS"};
+inline constexpr std::string_view VECTOR_FACILITY = "cairo";
+
 // The imaging facility behind the raster writer, as the help and `list` name it.
 inline constexpr std::string_view IMAGING_FACILITY = "FreeType/libpng";
 

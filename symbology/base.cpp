@@ -30,6 +30,8 @@ RenderOutput Barcode::render(const std::optional<WriterOptions>& writer_options,
   const bool write_text = options.find("write_text")->as_bool("write_text");
   if (write_text || text.has_value()) options.set("text", text.has_value() ? *text : get_fullcode());
   writer->set_options(options);
+  const OptionValue* printed = options.find("text");
+  writer->set_presentation(presentation(printed && printed->is_text() ? printed->as_text() : std::string()));
   return writer->render(build());
 }
 

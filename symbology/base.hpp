@@ -11,6 +11,7 @@
 
 #include "writer/base_writer.hpp"
 #include "writer/options.hpp"
+#include "writer/presentation.hpp"
 
 namespace zebrant {
 
@@ -48,6 +49,13 @@ class Barcode {
   // Renders and lets the writer write the output to `fp` (see BaseWriter::write).
   void write(std::ostream& fp, const std::optional<WriterOptions>& options = std::nullopt,
              const std::optional<std::string>& text = std::nullopt);
+
+  // What the writer draws besides the module pattern when `printed` is the
+  // text to print: nothing, unless a symbology dresses its symbols.
+  virtual Presentation presentation(const std::string& printed) const {
+    (void)printed;
+    return {};
+  }
 
   // Text picture of the bars: "X" for a bar module, a blank for a space.
   virtual std::string to_ascii();

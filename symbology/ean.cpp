@@ -22,6 +22,18 @@ bool read_no_checksum(const ConstructorOptions& options) {
   return value ? value->as_bool("no_checksum") : false;
 }
 
+RetailOptions read_retail(const ConstructorOptions& options) {
+  RetailOptions retail;
+  if (const OptionValue* value = options.find("guard_bars")) retail.guard_bars = value->as_bool("guard_bars");
+  if (const OptionValue* value = options.find("addon")) retail.addon = value->as_text("addon");
+  return retail;
+}
+
+// EAN-13's start, centre and end guards; EAN-8's.
+const std::vector<ModuleRange> kEan13Guards = {{0, 3}, {45, 5}, {92, 3}};
+const std::vector<ModuleRange> kEan8Guards = {{0, 3}, {31, 5}, {64, 3}};
+constexpr std::size_t kEan13Modules = 95, kEan8Modules = 67;
+
 // The check character that a code brings after its `width` data digits, under
 // `no_checksum`: taken as given, "0" when the code brings none. It must be a
 // digit, since the bars are drawn from it.
@@ -62,12 +74,15 @@ std::string ean::guarded_halves(std::string_view digits, std::size_t half, std::
 
 EuropeanArticleNumber13::EuropeanArticleNumber13(std::string ean_, std::shared_ptr<BaseWriter> writer_,
                                                  const ConstructorOptions& options)
-    : EuropeanArticleNumber13(ean_, std::move(writer_), read_no_checksum(options), digits) {}
+    : EuropeanArticleNumber13(ean_, std::move(writer_), read_no_checksum(options), digits,
+                              read_retail(options)) {}
 
 EuropeanArticleNumber13::EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer_,
-                                                 bool no_checksum, std::size_t width)
-    : ean(numeric::kept_digits(code, width, kLabel)) {
+                                                 bool no_checksum, std::size_t width,
+                                                 const RetailOptions& retail)
+    : ean(numeric::kept_digits(code, width, kLabel)), guard_bars(retail.guard_bars) {
   ean += no_checksum ? given_check_digit(code, width) : static_cast<char>('0' + calculate_checksum());
+  if (retail.addon) addon = ean::checked_addon(*retail.addon);
   set_writer(std::move(writer_));
 }
 
@@ -81,7 +96,29 @@ ModulePattern EuropeanArticleNumber13::build() {
   line += ean::MIDDLE;
   for (std::size_t i = 7; i < ean.size(); ++i) line += ean::CODES.C[numeric::digit_at(ean, i, kLabel)];
   line += ean::EDGE;
-  return {line};
+  return {line + ean::addon_modules(addon)};
+}
+
+// As the GS1 figures show: the first digit before the start guard, six under
+// each half, ">" after the symbol or its add-on.
+Presentation EuropeanArticleNumber13::presentation(const std::string& printed) const {
+  Presentation shown;
+  if (guard_bars) {
+    shown.extended = kEan13Guards;
+    shown.extension = ean::GUARD_EXTENSION;
+  }
+  const bool grouped = guard_bars && !printed.empty() && printed == ean;
+  if (grouped) {
+    shown.texts = {{ean.substr(0, 1), ean::OUTSIDE_DIGIT, TextRow::below, 1.0}};
+    for (const auto& half : {ean::digits_under(std::string_view(ean).substr(1, 6), 6.5),
+                             ean::digits_under(std::string_view(ean).substr(7, 6), 53.5)})
+      shown.texts.insert(shown.texts.end(), half.begin(), half.end());
+  }
+  ean::describe_addon(shown, kEan13Modules, addon);
+  if (!addon.empty() && !grouped) shown.text_line_modules = kEan13Modules;
+  const std::size_t end = kEan13Modules + ean::addon_modules(addon).size();
+  shown.marks = {{">", static_cast<double>(end) + ean::MARK_DISTANCE, TextRow::below, 1.0}};
+  return shown;
 }
 
 RenderOutput EuropeanArticleNumber13::render(const std::optional<WriterOptions>& writer_options,
@@ -89,13 +126,34 @@ RenderOutput EuropeanArticleNumber13::render(const std::optional<WriterOptions>&
   return render_over_defaults(*this, {{"module_width", ean::size("SC2")}}, writer_options, text);
 }
 
-JapanArticleNumber::JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer_)
-    : EuropeanArticleNumber13(with_japanese_prefix(std::move(jan)), std::move(writer_), false, digits) {}
+JapanArticleNumber::JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer_,
+                                       const RetailOptions& retail)
+    : EuropeanArticleNumber13(with_japanese_prefix(std::move(jan)), std::move(writer_), false, digits,
+                              retail) {}
 
-EuropeanArticleNumber8::EuropeanArticleNumber8(std::string ean_, std::shared_ptr<BaseWriter> writer_)
-    : EuropeanArticleNumber13(ean_, std::move(writer_), false, digits) {}
+EuropeanArticleNumber8::EuropeanArticleNumber8(std::string ean_, std::shared_ptr<BaseWriter> writer_,
+                                               bool guard_bars_)
+    : EuropeanArticleNumber13(ean_, std::move(writer_), false, digits,
+                              RetailOptions{guard_bars_, std::nullopt}) {}
 
 ModulePattern EuropeanArticleNumber8::build() { return {ean::guarded_halves(ean, 4, kLabel)}; }
+
+// As the GS1 figures show: four digits under each half, "<" and ">" in the quiet zones.
+Presentation EuropeanArticleNumber8::presentation(const std::string& printed) const {
+  Presentation shown;
+  if (guard_bars) {
+    shown.extended = kEan8Guards;
+    shown.extension = ean::GUARD_EXTENSION;
+    if (!printed.empty() && printed == ean) {
+      shown.texts = ean::digits_under(std::string_view(ean).substr(0, 4), 6.5);
+      const auto right = ean::digits_under(std::string_view(ean).substr(4, 4), 39.5);
+      shown.texts.insert(shown.texts.end(), right.begin(), right.end());
+    }
+  }
+  shown.marks = {{"<", -ean::MARK_DISTANCE, TextRow::below, 1.0},
+                 {">", static_cast<double>(kEan8Modules) + ean::MARK_DISTANCE, TextRow::below, 1.0}};
+  return shown;
+}
 
 EuropeanArticleNumber14::EuropeanArticleNumber14(std::string ean_, std::shared_ptr<BaseWriter> writer_,
                                                  const ConstructorOptions& options)

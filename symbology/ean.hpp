@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "symbology/base.hpp"
+#include "symbology/retail.hpp"
 
 namespace zebrant {
 
@@ -53,10 +54,11 @@ class EuropeanArticleNumber13 : public Barcode {
   static constexpr std::string_view name = "EAN-13";
   static constexpr int digits = 12;
 
-  // Of the named options only `no_checksum` (true or false) is read; other names
-  // are accepted and ignored. With `no_checksum` the check digit is the character
-  // that follows the data digits in the code, taken as given ("0" when the code
-  // brings none); it must be a digit.
+  // Of the named options `no_checksum` and `guard_bars` (true or false) and
+  // `addon` (two or five digits) are read; other names are accepted and
+  // ignored. With `no_checksum` the check digit is the character that follows
+  // the data digits in the code, taken as given ("0" when the code brings
+  // none); it must be a digit.
   explicit EuropeanArticleNumber13(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
                                    const ConstructorOptions& options = {});
 
@@ -65,7 +67,10 @@ class EuropeanArticleNumber13 : public Barcode {
   // are the data digits; on a finished symbol the stored check digit is weighed
   // too, so the result is in general not the stored check digit.
   int calculate_checksum() const;
+  // The symbol, followed by its add-on when it has one.
   ModulePattern build() override;
+  // Guard bars, digits in groups, the add-on's digits and the ">" mark.
+  Presentation presentation(const std::string& printed) const override;
   // "|" for a bar module, a blank for a space.
   std::string to_ascii() override { return ascii_picture('|', ' '); }
   RenderOutput render(const std::optional<WriterOptions>& writer_options = std::nullopt,
@@ -74,11 +79,16 @@ class EuropeanArticleNumber13 : public Barcode {
 
   // The data digits followed by the check digit.
   std::string ean;
+  // Whether the guard bars reach below the others, with the digits in groups.
+  bool guard_bars = false;
+  // The add-on's two or five digits; empty for none.
+  std::string addon;
 
  protected:
-  // The construction at a data width of `width` digits.
+  // The construction at a data width of `width` digits; the add-on is tested
+  // after the code.
   EuropeanArticleNumber13(std::string_view code, std::shared_ptr<BaseWriter> writer, bool no_checksum,
-                          std::size_t width);
+                          std::size_t width, const RetailOptions& retail = {});
 };
 
 class JapanArticleNumber : public EuropeanArticleNumber13 {
@@ -91,7 +101,8 @@ class JapanArticleNumber : public EuropeanArticleNumber13 {
 
   // The prefix is tested first: WrongCountryCodeError outside the list, and
   // std::invalid_argument when the first three characters are not a number.
-  explicit JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer = nullptr);
+  explicit JapanArticleNumber(std::string jan, std::shared_ptr<BaseWriter> writer = nullptr,
+                              const RetailOptions& retail = {});
   std::string_view class_name() const override { return exported_name; }
 };
 
@@ -101,8 +112,12 @@ class EuropeanArticleNumber8 : public EuropeanArticleNumber13 {
   static constexpr std::string_view name = "EAN-8";
   static constexpr int digits = 7;
 
-  explicit EuropeanArticleNumber8(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr);
+  // EAN-8 takes guard bars but no add-on.
+  explicit EuropeanArticleNumber8(std::string ean, std::shared_ptr<BaseWriter> writer = nullptr,
+                                  bool guard_bars = false);
   ModulePattern build() override;
+  // Guard bars, digits in groups, and the "<" and ">" marks.
+  Presentation presentation(const std::string& printed) const override;
   std::string_view class_name() const override { return exported_name; }
 };
 
@@ -118,6 +133,8 @@ class EuropeanArticleNumber14 : public EuropeanArticleNumber13 {
                                    const ConstructorOptions& options = {});
   // The check digit of the first thirteen digits of `ean`.
   int calculate_checksum() const;
+  // EAN-14 is drawn plain.
+  Presentation presentation(const std::string&) const override { return {}; }
   std::string_view class_name() const override { return exported_name; }
 };
 

@@ -77,24 +77,29 @@ std::string compose_ean(std::string_view issn) {
 }  // namespace
 
 InternationalStandardBookNumber13::InternationalStandardBookNumber13(std::string isbn,
-                                                                     std::shared_ptr<BaseWriter> writer_)
-    : InternationalStandardBookNumber13(HyphenFree{without_hyphens(std::move(isbn))}, std::move(writer_)) {}
+                                                                     std::shared_ptr<BaseWriter> writer_,
+                                                                     const RetailOptions& retail)
+    : InternationalStandardBookNumber13(HyphenFree{without_hyphens(std::move(isbn))}, std::move(writer_),
+                                        retail) {}
 
 InternationalStandardBookNumber13::InternationalStandardBookNumber13(HyphenFree isbn,
-                                                                     std::shared_ptr<BaseWriter> writer_)
+                                                                     std::shared_ptr<BaseWriter> writer_,
+                                                                     const RetailOptions& retail)
     : EuropeanArticleNumber13(with_book_prefix(isbn.code), std::move(writer_), false,
-                              EuropeanArticleNumber13::digits),
+                              EuropeanArticleNumber13::digits, retail),
       isbn13(std::move(isbn.code)) {}
 
 InternationalStandardBookNumber10::InternationalStandardBookNumber10(std::string isbn,
-                                                                     std::shared_ptr<BaseWriter> writer_)
+                                                                     std::shared_ptr<BaseWriter> writer_,
+                                                                     const RetailOptions& retail)
     : InternationalStandardBookNumber10(HyphenFree{isbn10_number(without_hyphens(std::move(isbn)))},
-                                        std::move(writer_)) {}
+                                        std::move(writer_), retail) {}
 
 InternationalStandardBookNumber10::InternationalStandardBookNumber10(HyphenFree number,
-                                                                     std::shared_ptr<BaseWriter> writer_)
+                                                                     std::shared_ptr<BaseWriter> writer_,
+                                                                     const RetailOptions& retail)
     : InternationalStandardBookNumber13(HyphenFree{"978" + number.code.substr(0, number.code.size() - 1)},
-                                        std::move(writer_)),
+                                        std::move(writer_), retail),
       isbn10(std::move(number.code)) {}
 
 char InternationalStandardBookNumber10::_calculate_checksum() const {
@@ -102,14 +107,16 @@ char InternationalStandardBookNumber10::_calculate_checksum() const {
 }
 
 InternationalStandardSerialNumber::InternationalStandardSerialNumber(std::string issn,
-                                                                     std::shared_ptr<BaseWriter> writer_)
+                                                                     std::shared_ptr<BaseWriter> writer_,
+                                                                     const RetailOptions& retail)
     : InternationalStandardSerialNumber(Number{issn_number(without_hyphens(std::move(issn)))},
-                                        std::move(writer_)) {}
+                                        std::move(writer_), retail) {}
 
 InternationalStandardSerialNumber::InternationalStandardSerialNumber(Number number,
-                                                                     std::shared_ptr<BaseWriter> writer_)
+                                                                     std::shared_ptr<BaseWriter> writer_,
+                                                                     const RetailOptions& retail)
     : EuropeanArticleNumber13(compose_ean(number.with_check), std::move(writer_), false,
-                              EuropeanArticleNumber13::digits),
+                              EuropeanArticleNumber13::digits, retail),
       issn(std::move(number.with_check)) {}
 
 char InternationalStandardSerialNumber::_calculate_checksum() const {

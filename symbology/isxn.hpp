@@ -18,7 +18,8 @@ class InternationalStandardBookNumber13 : public EuropeanArticleNumber13 {
 
   // Refuses a prefix other than 978 or 979 with WrongCountryCodeError, and 979
   // not followed by 10 or 11 with BarcodeError, before the EAN-13 tests.
-  explicit InternationalStandardBookNumber13(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr);
+  explicit InternationalStandardBookNumber13(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr,
+                                             const RetailOptions& retail = {});
   std::string_view class_name() const override { return exported_name; }
 
   // The code without hyphens, not cut.
@@ -28,7 +29,8 @@ class InternationalStandardBookNumber13 : public EuropeanArticleNumber13 {
   struct HyphenFree {
     std::string code;
   };
-  InternationalStandardBookNumber13(HyphenFree isbn, std::shared_ptr<BaseWriter> writer);
+  InternationalStandardBookNumber13(HyphenFree isbn, std::shared_ptr<BaseWriter> writer,
+                                    const RetailOptions& retail);
 };
 
 class InternationalStandardBookNumber10 : public InternationalStandardBookNumber13 {
@@ -39,7 +41,8 @@ class InternationalStandardBookNumber10 : public InternationalStandardBookNumber
 
   // A non-digit among the first nine characters is refused with
   // std::invalid_argument before any other test.
-  explicit InternationalStandardBookNumber10(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr);
+  explicit InternationalStandardBookNumber10(std::string isbn, std::shared_ptr<BaseWriter> writer = nullptr,
+                                             const RetailOptions& retail = {});
 
   // The ISBN-10 check character ('0' to '9' or 'X') of the first nine characters of `isbn10`.
   char _calculate_checksum() const;
@@ -51,7 +54,8 @@ class InternationalStandardBookNumber10 : public InternationalStandardBookNumber
   std::string isbn10;
 
  private:
-  InternationalStandardBookNumber10(HyphenFree number, std::shared_ptr<BaseWriter> writer);
+  InternationalStandardBookNumber10(HyphenFree number, std::shared_ptr<BaseWriter> writer,
+                                    const RetailOptions& retail);
 };
 
 class InternationalStandardSerialNumber : public EuropeanArticleNumber13 {
@@ -63,7 +67,8 @@ class InternationalStandardSerialNumber : public EuropeanArticleNumber13 {
   // A non-digit among the first seven characters is refused with
   // std::invalid_argument before any other test; the composed EAN-13 code is
   // then tested like any other.
-  explicit InternationalStandardSerialNumber(std::string issn, std::shared_ptr<BaseWriter> writer = nullptr);
+  explicit InternationalStandardSerialNumber(std::string issn, std::shared_ptr<BaseWriter> writer = nullptr,
+                                             const RetailOptions& retail = {});
 
   // The ISSN check character ('0' to '9' or 'X') of the first seven characters of `issn`.
   char _calculate_checksum() const;
@@ -80,7 +85,8 @@ class InternationalStandardSerialNumber : public EuropeanArticleNumber13 {
   struct Number {
     std::string with_check;
   };
-  InternationalStandardSerialNumber(Number number, std::shared_ptr<BaseWriter> writer);
+  InternationalStandardSerialNumber(Number number, std::shared_ptr<BaseWriter> writer,
+                                    const RetailOptions& retail);
 };
 
 using ISBN13 = InternationalStandardBookNumber13;

@@ -58,13 +58,21 @@ std::string itf::interleaved_2_of_5(std::string_view digits, int narrow, int wid
   return modules;
 }
 
-ITF::ITF(std::string code_, std::shared_ptr<BaseWriter> writer_, int narrow_, int wide_)
-    : code(with_even_length(std::move(code_))), narrow(narrow_), wide(wide_) {
+ITF::ITF(std::string code_, std::shared_ptr<BaseWriter> writer_, int narrow_, int wide_,
+         BearerBars bearer_bars_)
+    : code(with_even_length(std::move(code_))), narrow(narrow_), wide(wide_), bearer_bars(bearer_bars_) {
   check_widths(narrow, wide);
   set_writer(std::move(writer_));
 }
 
 ModulePattern ITF::build() { return {itf::interleaved_2_of_5(code, narrow, wide)}; }
+
+Presentation ITF::presentation(const std::string&) const {
+  Presentation shown;
+  shown.bearer_bars = bearer_bars;
+  if (bearer_bars != BearerBars::none) shown.bearer_thickness = itf::BEARER_THICKNESS * narrow;
+  return shown;
+}
 
 RenderOutput ITF::render(const std::optional<WriterOptions>& writer_options,
                          const std::optional<std::string>& text) {

@@ -23,6 +23,17 @@ class OptionReader {
     const OptionValue* value = options_.find(option);
     return value ? value->as_bool(option) : fallback;
   }
+  std::optional<std::string> text(std::string_view option) {
+    taken_.push_back(option);
+    const OptionValue* value = options_.find(option);
+    return value ? std::optional<std::string>(value->as_text(option)) : std::nullopt;
+  }
+  RetailOptions retail(bool with_addon) {
+    RetailOptions retail;
+    retail.guard_bars = boolean("guard_bars", false);
+    if (with_addon) retail.addon = text("addon");
+    return retail;
+  }
   int integer(std::string_view option, int fallback) {
     taken_.push_back(option);
     const OptionValue* value = options_.find(option);
@@ -72,12 +83,32 @@ std::unique_ptr<Barcode> construct_with_open_options(const std::string& code,
   return std::make_unique<Symbol>(code, std::move(writer), options);
 }
 
+// A class that takes a code, a writer and the retail look (guard bars, and an
+// add-on unless it is EAN-8).
+template <class Symbol>
+std::unique_ptr<Barcode> construct_retail(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                          const ConstructorOptions& options) {
+  OptionReader reader(Symbol::exported_name, options);
+  const RetailOptions retail = reader.retail(true);
+  reader.refuse_others();
+  return std::make_unique<Symbol>(code, std::move(writer), retail);
+}
+
+std::unique_ptr<Barcode> construct_ean8(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                        const ConstructorOptions& options) {
+  OptionReader reader(EAN8::exported_name, options);
+  const RetailOptions retail = reader.retail(false);
+  reader.refuse_others();
+  return std::make_unique<EAN8>(code, std::move(writer), retail.guard_bars);
+}
+
 std::unique_ptr<Barcode> construct_upca(const std::string& code, std::shared_ptr<BaseWriter> writer,
                                         const ConstructorOptions& options) {
   OptionReader reader(UPCA::exported_name, options);
   const bool make_ean = reader.boolean("make_ean", false);
+  const RetailOptions retail = reader.retail(true);
   reader.refuse_others();
-  return std::make_unique<UPCA>(code, std::move(writer), make_ean);
+  return std::make_unique<UPCA>(code, std::move(writer), make_ean, retail);
 }
 
 std::unique_ptr<Barcode> construct_itf(const std::string& code, std::shared_ptr<BaseWriter> writer,
@@ -85,28 +116,41 @@ std::unique_ptr<Barcode> construct_itf(const std::string& code, std::shared_ptr<
   OptionReader reader(ITF::exported_name, options);
   const int narrow = reader.integer("narrow", 2);
   const int wide = reader.integer("wide", 5);
+  const std::optional<std::string> bearer_bars = reader.text("bearer_bars");
   reader.refuse_others();
-  return std::make_unique<ITF>(code, std::move(writer), narrow, wide);
+  return std::make_unique<ITF>(code, std::move(writer), narrow, wide,
+                               bearer_bars ? bearer_bars_named(*bearer_bars) : BearerBars::none);
 }
 
 template <class Symbol>
-constexpr BarcodeClass describe(BarcodeClass::Factory factory) {
-  return {Symbol::exported_name, Symbol::name, Symbol::digits, factory};
+constexpr BarcodeClass describe(BarcodeClass::Factory factory, std::span<const std::string_view> options = {},
+                                bool quiet_zone_marks = false) {
+  return {Symbol::exported_name, Symbol::name, Symbol::digits, factory, options, quiet_zone_marks};
 }
 
-constexpr BarcodeClass kCode39 = describe<Code39>(construct_code39);
+// The named options of each class, as its factory reads them.
+constexpr std::string_view kCode39Options[] = {"add_checksum"};
+constexpr std::string_view kEan13Options[] = {"no_checksum", "guard_bars", "addon"};
+constexpr std::string_view kEan14Options[] = {"no_checksum"};
+constexpr std::string_view kRetailOptions[] = {"guard_bars", "addon"};
+constexpr std::string_view kEan8Options[] = {"guard_bars"};
+constexpr std::string_view kUpcaOptions[] = {"make_ean", "guard_bars", "addon"};
+constexpr std::string_view kItfOptions[] = {"narrow", "wide", "bearer_bars"};
+constexpr bool kMarks = true;
+
+constexpr BarcodeClass kCode39 = describe<Code39>(construct_code39, kCode39Options);
 constexpr BarcodeClass kPZN = describe<PZN>(construct_plain<PZN>);
 constexpr BarcodeClass kCode128 = describe<Code128>(construct_plain<Code128>);
 constexpr BarcodeClass kGs1_128 = describe<Gs1_128>(construct_plain<Gs1_128>);
-constexpr BarcodeClass kEAN13 = describe<EAN13>(construct_with_open_options<EAN13>);
-constexpr BarcodeClass kJAN = describe<JAN>(construct_plain<JAN>);
-constexpr BarcodeClass kEAN8 = describe<EAN8>(construct_plain<EAN8>);
-constexpr BarcodeClass kEAN14 = describe<EAN14>(construct_with_open_options<EAN14>);
-constexpr BarcodeClass kISBN13 = describe<ISBN13>(construct_plain<ISBN13>);
-constexpr BarcodeClass kISBN10 = describe<ISBN10>(construct_plain<ISBN10>);
-constexpr BarcodeClass kISSN = describe<ISSN>(construct_plain<ISSN>);
-constexpr BarcodeClass kUPCA = describe<UPCA>(construct_upca);
-constexpr BarcodeClass kITF = describe<ITF>(construct_itf);
+constexpr BarcodeClass kEAN13 = describe<EAN13>(construct_with_open_options<EAN13>, kEan13Options, kMarks);
+constexpr BarcodeClass kJAN = describe<JAN>(construct_retail<JAN>, kRetailOptions, kMarks);
+constexpr BarcodeClass kEAN8 = describe<EAN8>(construct_ean8, kEan8Options, kMarks);
+constexpr BarcodeClass kEAN14 = describe<EAN14>(construct_with_open_options<EAN14>, kEan14Options);
+constexpr BarcodeClass kISBN13 = describe<ISBN13>(construct_retail<ISBN13>, kRetailOptions, kMarks);
+constexpr BarcodeClass kISBN10 = describe<ISBN10>(construct_retail<ISBN10>, kRetailOptions, kMarks);
+constexpr BarcodeClass kISSN = describe<ISSN>(construct_retail<ISSN>, kRetailOptions, kMarks);
+constexpr BarcodeClass kUPCA = describe<UPCA>(construct_upca, kUpcaOptions);
+constexpr BarcodeClass kITF = describe<ITF>(construct_itf, kItfOptions);
 
 struct Row {
   std::string_view name;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ struct BarcodeClass {
   std::string_view name;        // the symbology's display name, e.g. "Code 39"
   int digits;
   Factory factory;
+  // The named constructor options the class takes.
+  std::span<const std::string_view> options = {};
+  // Whether its symbols show marks in their quiet zones (writer option `quiet_zone_marks`).
+  bool quiet_zone_marks = false;
+
+  bool takes(std::string_view option) const {
+    for (std::string_view name_taken : options) {
+      if (name_taken == option) return true;
+    }
+    return false;
+  }
 
   // Constructs a symbol. An option the class does not take is refused with
   // std::invalid_argument (outside the BarcodeError family).

@@ -44,10 +44,19 @@ int whole_pixels(double pixels) {
 
 }  // namespace
 
-std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
+std::pair<double, double> BaseWriter::calculate_size_mm(int modules_per_line, int number_of_lines) const {
+  if (presenting()) {
+    const PresentedGeometry geometry = presented_geometry(modules_per_line, number_of_lines);
+    return {geometry.width, geometry.height};
+  }
   const double width = 2 * effective_quiet_zone() + modules_per_line * effective_module_width();
   double height = 2.0 + module_height * number_of_lines;
   if (font_size != 0 && !text.empty()) height += pt2mm(font_size) / 2 + text_distance;
+  return {width, height};
+}
+
+std::pair<int, int> BaseWriter::calculate_size(int modules_per_line, int number_of_lines, double dpi) const {
+  const auto [width, height] = calculate_size_mm(modules_per_line, number_of_lines);
   return {whole_pixels(mm2px(width, dpi)), whole_pixels(mm2px(height, dpi))};
 }
 
@@ -79,6 +88,15 @@ void BaseWriter::register_callback(std::string_view action, FinishFn callback) {
   finish_ = std::move(callback);
 }
 
+void BaseWriter::register_callback(std::string_view action, PaintRectangleFn callback) {
+  expect_action(action, "paint_rectangle");
+  paint_rectangle_ = std::move(callback);
+}
+void BaseWriter::register_callback(std::string_view action, PaintLabelFn callback) {
+  expect_action(action, "paint_label");
+  paint_label_ = std::move(callback);
+}
+
 void BaseWriter::set_options(const WriterOptions& options) {
   for (const auto& [key, value] : options) {
     std::string_view name = key;
@@ -108,6 +126,8 @@ bool BaseWriter::set_option(std::string_view name, const OptionValue& value) {
     text_distance = value.as_number(name);
   else if (name == "center_text")
     center_text = value.as_bool(name);
+  else if (name == "quiet_zone_marks")
+    quiet_zone_marks = value.as_bool(name);
   else
     return false;
   return true;
@@ -118,6 +138,7 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
   if (!paint_module_ || !finish_) {
     throw std::logic_error("A writer needs a paint_module and a finish operation.");
   }
+  if (presenting()) return render_presented(code);
   if (initialize_) initialize_(code);
   const double margin = effective_quiet_zone();
   const double unit = effective_module_width();

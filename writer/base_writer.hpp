@@ -13,6 +13,7 @@
 
 #include "writer/image.hpp"
 #include "writer/options.hpp"
+#include "writer/presentation.hpp"
 
 namespace zebrant {
 
@@ -35,15 +36,29 @@ class BaseWriter {
   using PaintModuleFn = std::function<void(double x, double y, double width, const std::string& colour)>;
   using PaintTextFn = std::function<void(double x, double y)>;
   using FinishFn = std::function<RenderOutput()>;
+  // Optional operations for a symbol's presentation (presentation.hpp): a
+  // rectangle of any height, and a text centred on x with its baseline at
+  // `baseline`, set at `font_size` points. A writer without them gets the
+  // rectangle through "paint_module" and the text through "paint_text".
+  using PaintRectangleFn =
+      std::function<void(double x, double y, double width, double height, const std::string& colour)>;
+  using PaintLabelFn =
+      std::function<void(double x, double baseline, const std::string& text, double font_size)>;
 
   BaseWriter(InitializeFn initialize, PaintModuleFn paint_module, PaintTextFn paint_text, FinishFn finish);
   virtual ~BaseWriter() = default;
   BaseWriter(const BaseWriter&) = delete;
   BaseWriter& operator=(const BaseWriter&) = delete;
 
+  // Canvas size in millimetres, not rounded.
+  std::pair<double, double> calculate_size_mm(int modules_per_line, int number_of_lines) const;
+
   // Canvas size in whole pixels (truncated) at `dpi`.
   std::pair<int, int> calculate_size(int modules_per_line, int number_of_lines,
                                      double dpi = kDefaultDpi) const;
+
+  // The canvas in millimetres, not truncated, when a presentation is set.
+  std::pair<double, double> presented_size(int modules_per_line, int number_of_lines) const;
 
   // Sets or replaces the operation of an action: "initialize", "paint_module",
   // "paint_text" or "finish". A name that does not match the operation's kind
@@ -52,6 +67,20 @@ class BaseWriter {
   void register_callback(std::string_view action, PaintModuleFn callback);
   void register_callback(std::string_view action, PaintTextFn callback);
   void register_callback(std::string_view action, FinishFn callback);
+  // "paint_rectangle" and "paint_label".
+  void register_callback(std::string_view action, PaintRectangleFn callback);
+  void register_callback(std::string_view action, PaintLabelFn callback);
+
+  // What the next renders draw besides the module pattern; an empty one (the
+  // default) leaves the layout exactly as without it. A symbol sets it before
+  // every render.
+  void set_presentation(Presentation presentation) { presentation_ = std::move(presentation); }
+  const Presentation& presentation() const { return presentation_; }
+  // Whether the presentation changes the layout: anything but marks, or
+  // marks with `quiet_zone_marks` set.
+  bool presenting() const {
+    return !presentation_.empty_but_marks() || (quiet_zone_marks && !presentation_.marks.empty());
+  }
 
   // Takes over every entry whose name, leading underscores stripped, is an
   // option attribute of this writer; other entries are skipped silently.
@@ -81,6 +110,8 @@ class BaseWriter {
   std::string human;
   double text_distance = 5;
   bool center_text = true;
+  // Whether the marks of the presentation ("<", ">") are printed in the quiet zones.
+  bool quiet_zone_marks = false;
 
  protected:
   // Sets one option attribute by name (leading underscores already stripped);
@@ -92,12 +123,40 @@ class BaseWriter {
   // use: the option attributes unless a writer fits them to its output device.
   virtual double effective_module_width() const { return module_width; }
   virtual double effective_quiet_zone() const { return quiet_zone; }
+  // The height in millimetres of one em of text that this writer sets at
+  // `font_size`: the point size converted unless a writer sizes text otherwise.
+  virtual double em_height(double font_size) const { return pt2mm(font_size); }
 
  private:
+  // The layout with a presentation (presented_layout.cpp), in millimetres.
+  struct PresentedGeometry {
+    double left = 0;             // where the quiet zone before the bars begins
+    double bearer = 0;           // thickness of the bearer bars
+    double bars_top = 0;         // of the first line
+    double bars_bottom = 0;      // of the last line
+    double extended_bottom = 0;  // of the bars that reach lower
+    double lowered_top = 0;      // of the bars under the row above
+    double gap = 0;              // between the bars and a row of texts
+    double width = 0, height = 0;
+  };
+  PresentedGeometry presented_geometry(int modules_per_line, int number_of_lines) const;
+  // The cap height of digits set at `font_size` in this writer.
+  double digit_height(double font_size) const;
+  // Whether the centred text line is drawn, and whether anything is printed
+  // on the row below the bars.
+  bool draws_text_line() const;
+  bool prints_row_below() const;
+  RenderOutput render_presented(const ModulePattern& code);
+  void paint_rectangle(double x, double y, double width, double height, const std::string& colour);
+  void paint_label(double x, double baseline, const std::string& label, double size);
+
   InitializeFn initialize_;
   PaintModuleFn paint_module_;
   PaintTextFn paint_text_;
   FinishFn finish_;
+  PaintRectangleFn paint_rectangle_;
+  PaintLabelFn paint_label_;
+  Presentation presentation_;
 };
 
 }  // namespace zebrant

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "writer/pixel_allocator.hpp"
+
 namespace zebrant {
 
 struct Rgba {
@@ -70,8 +72,9 @@ class Image {
   void paste(const Image& source, int x, int y);
 
   // Row-major pixel bytes, `channels()` bytes per pixel, no row padding.
-  const std::vector<std::uint8_t>& data() const { return data_; }
-  std::vector<std::uint8_t>& data() { return data_; }
+  using Pixels = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+  const Pixels& data() const { return data_; }
+  Pixels& data() { return data_; }
   std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * width_ * channels(); }
   const std::uint8_t* row(int y) const {
     return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
@@ -86,7 +89,7 @@ class Image {
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::RGB;
-  std::vector<std::uint8_t> data_;
+  Pixels data_;
 };
 
 }  // namespace zebrant

@@ -32,6 +32,14 @@ ImageWriter::ImageWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
                     }));
   register_callback("paint_text", PaintTextFn([this](double x, double y) { _paint_text(x, y); }));
   register_callback("finish", FinishFn([this] { return _finish(); }));
+  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
+                                                               double height, const std::string& colour) {
+                      _paint_rectangle(x, y, width, height, colour);
+                    }));
+  register_callback("paint_label",
+                    PaintLabelFn([this](double x, double baseline, const std::string& label, double size) {
+                      _paint_label(x, baseline, label, size);
+                    }));
 }
 
 bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
@@ -127,6 +135,31 @@ void ImageWriter::_paint_text(double x, double y) {
   const double left = mm2px(x, dpi) - extent.width / 2;
   const double top = mm2px(y, dpi) - extent.height / 4;
   font.draw(*_image, left, top, text, _foreground);
+}
+
+// Rectangles tile without overlap: the pixel edges are those of their corners
+// truncated, the right and bottom edges excluded (one pixel at least). So an
+// extended bar below a module run is exactly as wide as the run shows.
+void ImageWriter::_paint_rectangle(double x, double y, double width, double height,
+                                   const std::string& colour) {
+  _complete_band();
+  const auto edge = [](double pixels) { return pixels < 0 ? 0.0 : std::trunc(pixels); };
+  const double left = edge(mm2px(x, dpi)), top = edge(mm2px(y, dpi));
+  const double right = std::max(left, edge(mm2px(x + width, dpi)) - 1);
+  const double bottom = std::max(top, edge(mm2px(y + height, dpi)) - 1);
+  const Rgba rgb = colour == foreground   ? _foreground
+                   : colour == background ? _background
+                                          : parse_colour(colour);
+  if (const auto pixels = _image->covered_pixels(left, top, right, bottom)) _image->fill_pixels(*pixels, rgb);
+}
+
+// The text's baseline on row `baseline`, its middle at x.
+void ImageWriter::_paint_label(double x, double baseline, const std::string& label, double size) {
+  _complete_band();
+  const Font font(font_file, size * 2);
+  const TextExtent extent = font.measure(label);
+  font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
+            _foreground);
 }
 
 // The image goes to the caller without a copy (a label sheet's copy costs as

@@ -43,11 +43,15 @@ class ImageWriter : public BaseWriter {
   bool set_option(std::string_view name, const OptionValue& value) override;
   double effective_module_width() const override;
   double effective_quiet_zone() const override;
+  // Text is set at twice the font size in pixels, whatever the resolution.
+  double em_height(double font_size) const override { return font_size * 2 * 25.4 / dpi; }
 
  private:
   void _init(const ModulePattern& code);
   void _paint_module(double x, double y, double width, const std::string& colour);
   void _paint_text(double x, double y);
+  void _paint_rectangle(double x, double y, double width, double height, const std::string& colour);
+  void _paint_label(double x, double baseline, const std::string& label, double size);
   RenderOutput _finish();
   // Copies the first row of the band of modules painted so far down its rows.
   void _complete_band();

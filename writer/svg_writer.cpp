@@ -90,6 +90,14 @@ SVGWriter::SVGWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
                     }));
   register_callback("paint_text", PaintTextFn([this](double x, double y) { _create_text(x, y); }));
   register_callback("finish", FinishFn([this] { return _finish(); }));
+  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
+                                                               double height, const std::string& colour) {
+                      _create_rectangle(x, y, width, height, colour);
+                    }));
+  register_callback("paint_label",
+                    PaintLabelFn([this](double x, double baseline, const std::string& label, double size) {
+                      _create_label(x, baseline, label, size);
+                    }));
 }
 
 bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
@@ -103,8 +111,15 @@ bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
 }
 
 void SVGWriter::_init(const ModulePattern& code) {
-  const auto [width, height] =
-      calculate_size(static_cast<int>(code.front().size()), static_cast<int>(code.size()), dpi);
+  const int modules = static_cast<int>(code.front().size()), lines = static_cast<int>(code.size());
+  auto [width, height] = calculate_size(modules, lines, dpi);
+  std::pair<double, double> size{width, height};
+  // A presentation reaches to the canvas edges (bearer frames, marks): its
+  // size is declared whole rather than cut to whole units.
+  if (presenting()) {
+    const auto [width_mm, height_mm] = presented_size(modules, lines);
+    size = {mm2px(width_mm, dpi), mm2px(height_mm, dpi)};
+  }
   // What every rectangle of this render shares, prepared once.
   _rect_start = std::string(_indent(2), ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
   _foreground_fill = "fill:" + xml_escape(foreground) + ";\" width=\"";
@@ -138,8 +153,8 @@ void SVGWriter::_init(const ModulePattern& code) {
   _document += "'>";
   _document += _line_end();
   // The root's attributes in name order.
-  _document += "<svg height=\"" + SIZE(height) + "\" version=\"1.1\" width=\"" + SIZE(width) + "\" xmlns=\"" +
-               kNamespace + "\">";
+  _document += "<svg height=\"" + SIZE(size.second) + "\" version=\"1.1\" width=\"" + SIZE(size.first) +
+               "\" xmlns=\"" + kNamespace + "\">";
   _document += _line_end();
   _document.append(_indent(1), ' ');
   _document += "<!--";
@@ -232,6 +247,39 @@ void SVGWriter::_create_text(double x, double y) {
   append_size(_document, y);
   _document += "\">";
   append_xml_escaped(_document, human.empty() ? text : human);
+  _document += "</text>";
+  _document += _line_end();
+}
+
+void SVGWriter::_create_rectangle(double x, double y, double width, double height,
+                                  const std::string& colour) {
+  _document.append(_indent(2), ' ');
+  _document += "<rect height=\"";
+  append_size(_document, height);
+  _document += "\" style=\"fill:";
+  append_xml_escaped(_document, colour);
+  _document += ";\" width=\"";
+  append_size(_document, width);
+  _document += "\" x=\"";
+  append_size(_document, x);
+  _document += "\" y=\"";
+  append_size(_document, y);
+  _document += "\"/>";
+  _document += _line_end();
+}
+
+// The text's baseline lies at `baseline`; its middle at x.
+void SVGWriter::_create_label(double x, double baseline, const std::string& label, double size) {
+  _document.append(_indent(2), ' ');
+  _document += "<text style=\"";
+  append_xml_escaped(_document,
+                     "fill:" + foreground + ";font-size:" + plain_number(size) + "pt;text-anchor:middle;");
+  _document += "\" x=\"";
+  append_size(_document, x);
+  _document += "\" y=\"";
+  append_size(_document, baseline);
+  _document += "\">";
+  append_xml_escaped(_document, label);
   _document += "</text>";
   _document += _line_end();
 }

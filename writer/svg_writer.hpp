@@ -36,6 +36,8 @@ class SVGWriter : public BaseWriter {
   void _create_module(double x, double y, double width, const std::string& colour);
   void _create_module_slowly(double x, double y, double width, const std::string& colour);
   void _create_text(double x, double y);
+  void _create_rectangle(double x, double y, double width, double height, const std::string& colour);
+  void _create_label(double x, double baseline, const std::string& label, double size);
   RenderOutput _finish();
 
   // Indented: every node on a line of its own, 4 blanks per depth (the group

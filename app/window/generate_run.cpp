@@ -1,15 +1,53 @@
-// The Generate button's command: the one place where the window calls the engine.
+// The Generate and Reprint buttons' commands: the one place where the window
+// calls the engine, and the questions a run asks on the way.
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
 #include <exception>
 #include <iostream>
 
-#include <QLabel>
+#include <QCheckBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 #include "app/sheet_run.hpp"
 #include "app/window/labrivo_window.hpp"
+#include "app/window/ruled_field.hpp"
+#include "app/window/sheet_printer.hpp"
 
 namespace labrivo {
 
 void Labrivo::generate() {
+  run_locked([](SheetRun& run) { return run.generate(); });
+}
+
+void Labrivo::reprint() {
+  if (running_) return;
+  const QString code = tcode->text();
+  bool given = false;
+  const QString range = QInputDialog::getText(
+      this, QStringLiteral("Reprint"),
+      QStringLiteral("Labels of %1 to make again, FIRST-LAST (six digits each):").arg(code),
+      QLineEdit::Normal, QString(), &given);
+  if (!given) return;
+  static const QRegularExpression kRange(QStringLiteral("^\\s*(\\d{6})\\s*-\\s*(\\d{6})\\s*$"));
+  const QRegularExpressionMatch match = kRange.match(range);
+  if (!match.hasMatch()) {
+    report_failure(QStringLiteral("The labels to reprint must be two six-digit numbers FIRST-LAST, such as "
+                                  "000053-000104, not \"%1\"; nothing was made.")
+                       .arg(range));
+    return;
+  }
+  const std::string first = match.captured(1).toStdString();
+  const std::string last = match.captured(2).toStdString();
+  run_locked([&](SheetRun& run) { return run.reprint(first, last); });
+}
+
+void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
   if (running_) return;
   message_->clear();
   stop_requested_ = false;
@@ -20,7 +58,17 @@ void Labrivo::generate() {
   // moved the number field on only past the sheets it saved.
   try {
     SheetRun run(*this);
-    if (run.generate()) {
+    if (save_pdf_->isChecked()) run.also_write_pdf(read_calibration());
+    struct KeepSheets {  // also those of a run that ended early
+      SheetRun& run;
+      std::vector<std::filesystem::path>& sheets;
+      ~KeepSheets() {
+        if (!run.saved_sheets().empty()) sheets = run.saved_sheets();
+      }
+    } keep{run, last_sheets_};
+    // A partly used sheet is the first sheet of one run only.
+    if (work(run)) {
+      start_slot_->setValue(1);
       report_outcome(QString::fromStdString(
           verification_summary(run.verification.labels_verified, run.n, verify_labels())));
     }
@@ -35,9 +83,62 @@ void Labrivo::generate() {
   if (stop_requested_) close();
 }
 
+StartChoice Labrivo::choose_start(const StartConflict& question) {
+  const QString code = QString::fromStdString(question.letter_code);
+  const QString typed = code + QString::fromStdString(question.typed);
+  const QString next = code + QString::fromStdString(question.next_free);
+  QMessageBox box(
+      QMessageBox::Warning, QStringLiteral("Labrivo"),
+      QString::fromStdString(question.reason) +
+          QStringLiteral("\n\nThis run would start at %1, but the next free number is %2.").arg(typed, next),
+      QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("startQuestion"));
+  QPushButton* start_next = box.addButton(QStringLiteral("Start at %1").arg(next), QMessageBox::AcceptRole);
+  start_next->setObjectName(QStringLiteral("startAtNextFree"));
+  QPushButton* again = nullptr;
+  if (question.reprint_possible) {
+    again = box.addButton(
+        QStringLiteral("Reprint %1 to %2").arg(typed, code + QString::fromStdString(question.typed_last)),
+        QMessageBox::ActionRole);
+    again->setObjectName(QStringLiteral("reprintTyped"));
+  }
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  box.setDefaultButton(start_next);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == start_next) return StartChoice::next_free;
+  if (again && box.clickedButton() == again) return StartChoice::reprint;
+  message_->setText(QStringLiteral("Cancelled; nothing was made."));
+  return StartChoice::cancel;
+}
+
+void Labrivo::print() {
+  if (running_ || last_sheets_.empty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Print the last run's sheets"));
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* target) { print_last_run(*target); });
+  dialog.exec();
+}
+
+bool Labrivo::print_last_run(QPrinter& printer) {
+  try {
+    print_sheets(printer, last_sheets_, read_calibration());
+    return true;
+  } catch (const std::exception& error) {
+    report_failure(QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
 void Labrivo::report_outcome(const QString& message) {
+  // A notice of the run (a caption printed smaller) stays in front of it.
+  const QString notice = message_->text();
+  const QString outcome = message.left(1).toUpper() + message.mid(1) + QStringLiteral(".");
   message_->setStyleSheet(QString());
-  message_->setText(message.left(1).toUpper() + message.mid(1) + QStringLiteral("."));
+  message_->setText(notice.isEmpty() ? outcome : notice + QStringLiteral(" ") + outcome);
 }
 
 void Labrivo::report_failure(const QString& message) {

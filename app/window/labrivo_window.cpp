@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "app/field_rules.hpp"
+#include "app/label_sheet.hpp"
 #include "app/window/ruled_field.hpp"
 
 namespace labrivo {
@@ -48,11 +50,11 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   code->setObjectName(QStringLiteral("code"));
   numToMake->setObjectName(QStringLiteral("numToMake"));
 
-  count_line_ = new QLabel(initial_count_line(), this);
+  count_line_ = new QLabel(from_utf8(initial_count_line()), this);
   count_line_->setObjectName(QStringLiteral("countLine"));
   count_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(numToMake, &RuledField::written, this, [this](const QString& pages) {
-    count_line_->setText(count_line(pages));
+    count_line_->setText(from_utf8(count_line(pages.toStdString())));
     // Show the new count at once; user input waits for the key handler to end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
@@ -68,8 +70,27 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   verify_->setToolTip(
       QStringLiteral("Read every label back with a barcode decoder before its page is saved."));
 
+  // On by default: a sheet is saved only when every label on it reads back.
+  verify_ = new QCheckBox(QStringLiteral("Verify labels"), this);
+  verify_->setObjectName(QStringLiteral("verify"));
+  verify_->setChecked(true);
+  verify_->setToolTip(
+      QStringLiteral("Read every label back with a barcode decoder before its page is saved."));
+
   p = new_progress_bar("p", this);
   progressbar = new_progress_bar("progressbar", this);
+
+  // A sheet whose first cells were used: the run's first label goes into this cell.
+  start_slot_ = new QSpinBox(this);
+  start_slot_->setObjectName(QStringLiteral("startSlot"));
+  start_slot_->setRange(1, kLabelsPerSheet);
+  start_slot_->setValue(1);
+  start_slot_->setToolTip(
+      QStringLiteral("The cell of the first sheet where the first label goes, counted row "
+                     "by row from the top left; the cells before it stay empty."));
+  reprint_button_ = new QPushButton(QStringLiteral("Reprint…"), this);
+  reprint_button_->setObjectName(QStringLiteral("reprint"));
+  connect(reprint_button_, &QPushButton::clicked, this, &Labrivo::reprint);
 
   // Failures of a run, in a line of their own under the bars.
   message_ = new QLabel(this);
@@ -77,6 +98,14 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   message_->setWordWrap(true);
   message_->setStyleSheet(QStringLiteral("color: #b00020;"));
   message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+  // Printing at true size: the run's PDF, and printing the last run's sheets.
+  save_pdf_ = new QCheckBox(QStringLiteral("Also save a true-size PDF"), this);
+  save_pdf_->setObjectName(QStringLiteral("savePdf"));
+  print_button_ = new QPushButton(QStringLiteral("Print…"), this);
+  print_button_->setObjectName(QStringLiteral("print"));
+  print_button_->setEnabled(false);  // until a run has saved sheets
+  connect(print_button_, &QPushButton::clicked, this, &Labrivo::print);
 
   place_widgets();
 }
@@ -98,9 +127,16 @@ void Labrivo::place_widgets() {
   grid->addWidget(numToMake, 2, 4, Qt::AlignLeft);
   grid->addWidget(generate_button_, 3, 2, Qt::AlignCenter);
   grid->addWidget(verify_, 3, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(verify_, 3, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(p, 4, 0, 1, -1);
   grid->addWidget(progressbar, 5, 0, 1, 5);
-  grid->addWidget(message_, 6, 0, 1, -1);
+  // Below the form and its bars, so that the five fields keep their places.
+  grid->addWidget(new_caption("First cell:", this), 6, 0, Qt::AlignLeft);
+  grid->addWidget(start_slot_, 6, 1, Qt::AlignLeft);
+  grid->addWidget(reprint_button_, 6, 2, Qt::AlignCenter);
+  grid->addWidget(save_pdf_, 7, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(print_button_, 7, 2, Qt::AlignCenter);
+  grid->addWidget(message_, 8, 0, 1, -1);
 }
 
 std::string Labrivo::top_text() const { return topText->text().toStdString(); }
@@ -111,16 +147,21 @@ std::string Labrivo::page_count() const { return numToMake->text().toStdString()
 
 bool Labrivo::verify_labels() const { return verify_->isChecked(); }
 void Labrivo::set_verify_labels(bool verify) { verify_->setChecked(verify); }
+int Labrivo::start_slot() const { return start_slot_->value(); }
 
 void Labrivo::set_number(const std::string& number) { code->setText(from_utf8(number)); }
 void Labrivo::set_run_progress(int percent) { p->setValue(percent); }
 void Labrivo::set_page_progress(int percent) { progressbar->setValue(percent); }
 void Labrivo::process_events() { QCoreApplication::processEvents(); }
 
+void Labrivo::notice(const std::string& message) { message_->setText(from_utf8(message)); }
+
 void Labrivo::lock_form(bool locked) {
-  for (QWidget* input : std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake,
-                                                        generate_button_, verify_})
+  for (QWidget* input :
+       std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_,
+                                       start_slot_, reprint_button_, save_pdf_, verify_})
     input->setEnabled(!locked);
+  print_button_->setEnabled(!locked && !last_sheets_.empty());
 }
 
 void Labrivo::closeEvent(QCloseEvent* event) {

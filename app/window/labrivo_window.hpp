@@ -5,17 +5,25 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <vector>
+
 #include "app/form.hpp"
 #include "app/settings.hpp"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 
 namespace labrivo {
 
 class RuledField;
+class SheetRun;
 
 class Labrivo : public QWidget, public Form {
   Q_OBJECT
@@ -36,6 +44,14 @@ class Labrivo : public QWidget, public Form {
   void set_page_progress(int percent) override;
   void process_events() override;
   bool stop_requested() const override { return stop_requested_; }
+  // The "First cell" box under the progress bars.
+  int start_slot() const override;
+  // Asks in a dialog: start at the next free number (the default), make the
+  // typed labels as a recorded reprint (when they were all issued), or cancel.
+  StartChoice choose_start(const StartConflict& question) override;
+  // Shown in the message line.
+  void notice(const std::string& message) override;
+
   bool verify_labels() const override;
 
   // Ticks or clears the "Verify labels" checkbox.
@@ -45,6 +61,17 @@ class Labrivo : public QWidget, public Form {
   // The Generate button: one whole run with the form locked. A failure ends the
   // run and is shown in the message line and on standard error.
   void generate();
+  // The "Reprint…" button: asks for the labels, FIRST-LAST, and makes them again
+  // with the form's header lines and letter code, recorded as a reprint.
+  void reprint();
+  // The Print… button: the print dialog with a preview of the last run's sheets.
+  void print();
+
+ public:
+  // Prints the last run's sheets on `printer` at true size, with the
+  // calibration in "labrivo-print.ini"; false (and the reason in the message
+  // line) when that fails.
+  bool print_last_run(QPrinter& printer);
 
  protected:
   // During a run, closing asks the run to stop after the current label; the
@@ -55,6 +82,10 @@ class Labrivo : public QWidget, public Form {
   void place_widgets();
   void lock_form(bool locked);
   void report_failure(const QString& message);
+  // Runs `work` with the form locked; a failure is shown, never thrown. After a
+  // complete run the start cell goes back to 1.
+  void run_locked(const std::function<bool(SheetRun&)>& work);
+  // The run's closing line (how many labels were verified), in the message line.
   void report_outcome(const QString& message);
 
   RuledField* topText;
@@ -67,7 +98,12 @@ class Labrivo : public QWidget, public Form {
   QCheckBox* verify_;
   QProgressBar* p;
   QProgressBar* progressbar;
+  QSpinBox* start_slot_;
+  QPushButton* reprint_button_;
   QLabel* message_;
+  QCheckBox* save_pdf_;
+  QPushButton* print_button_;
+  std::vector<std::filesystem::path> last_sheets_;
   bool running_ = false;
   bool stop_requested_ = false;
 };

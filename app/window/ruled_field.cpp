@@ -11,10 +11,11 @@ RuledField::RuledField(FieldRule rule, const QString& initial_text, QWidget* par
 void RuledField::apply_rule() {
   if (rewriting_) return;  // our own write back
   const QString typed = text();
-  const QString ruled = rule_(typed);
+  const std::string typed_text = typed.toStdString();
+  const QString ruled = QString::fromStdString(rule_(typed_text));
   if (ruled != typed) {
     // Keep the cursor behind what the user just typed rather than at the end.
-    const int cursor = cursor_after(rule_, typed, cursorPosition());
+    const int cursor = cursor_after(rule_, typed_text, cursorPosition());
     rewriting_ = true;
     setText(ruled);
     setCursorPosition(cursor);

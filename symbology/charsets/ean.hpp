@@ -44,6 +44,20 @@ inline constexpr std::array<std::string_view, 10> LEFT_PATTERN = {
     "AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB", "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA",
 };
 
+// Add-on symbols (EAN-2 and EAN-5): a start pattern, then the digits in sets
+// A and B, one separator between two digits.
+inline constexpr std::string_view ADDON_START = "1011";
+inline constexpr std::string_view ADDON_SEPARATOR = "01";
+
+// EAN-2: indexed by the two-digit value modulo 4, the sets of its two digits.
+inline constexpr std::array<std::string_view, 4> ADDON2_PATTERN = {"AA", "AB", "BA", "BB"};
+
+// EAN-5: indexed by its check value (the digits weighted 3, 9, 3, 9, 3 from
+// the left, summed, modulo 10), the sets of its five digits.
+inline constexpr std::array<std::string_view, 10> ADDON5_PATTERN = {
+    "BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA", "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB",
+};
+
 namespace detail {
 
 // Every C pattern is its A pattern inverted, every B pattern its C pattern
@@ -69,9 +83,29 @@ constexpr bool left_pattern_uses_sets_a_and_b() {
   return true;
 }
 
+// Each add-on row names a set A or B for every digit, and no two rows agree:
+// the sets alone carry the value.
+template <std::size_t Rows>
+constexpr bool addon_rows_are_distinct(const std::array<std::string_view, Rows>& rows, std::size_t digits) {
+  for (std::size_t i = 0; i < Rows; ++i) {
+    if (rows[i].size() != digits) return false;
+    for (char set : rows[i]) {
+      if (set != 'A' && set != 'B') return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (rows[i] == rows[j]) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace detail
 
 static_assert(detail::sets_are_consistent(), "EAN number sets A, B and C disagree");
 static_assert(detail::left_pattern_uses_sets_a_and_b(), "EAN-13 first-digit rows name six sets A or B");
+static_assert(detail::addon_rows_are_distinct(ADDON2_PATTERN, 2),
+              "EAN-2 rows name two sets A or B each, all different");
+static_assert(detail::addon_rows_are_distinct(ADDON5_PATTERN, 5),
+              "EAN-5 rows name five sets A or B each, all different");
 
 }  // namespace zebrant::ean

@@ -25,6 +25,11 @@ class FakeForm : public Form {
   std::function<void(FakeForm&)> on_events;
   bool stop = false;
   bool verify = true;
+  int slot = 1;
+  // The questions the run asked, and how they are answered.
+  std::vector<StartConflict> questions;
+  StartChoice answer = StartChoice::next_free;
+  std::vector<std::string> notices;
 
   std::string top_text() const override { return top; }
   std::string bottom_text() const override { return bottom; }
@@ -40,6 +45,12 @@ class FakeForm : public Form {
   }
   bool stop_requested() const override { return stop; }
   bool verify_labels() const override { return verify; }
+  int start_slot() const override { return slot; }
+  StartChoice choose_start(const StartConflict& question) override {
+    questions.push_back(question);
+    return answer;
+  }
+  void notice(const std::string& message) override { notices.push_back(message); }
 };
 
 }  // namespace labrivo::testing

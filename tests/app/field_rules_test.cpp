@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
+#include <string>
 
 namespace labrivo {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-QString repeated(const char* utf8, int times) { return u(utf8).repeated(times); }
+std::string u(const char* utf8) { return utf8; }
+std::string repeated(const char* utf8, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += utf8;
+  return text;
+}
 
 struct RuleCase {
   const char* text;
@@ -18,7 +22,7 @@ struct RuleCase {
 };
 
 void check_rule(FieldRule rule, const RuleCase& c) {
-  EXPECT_EQ(rule(u(c.text)).toStdString(), c.expected) << "text: " << c.text;
+  EXPECT_EQ(rule(u(c.text)), c.expected) << "text: " << c.text;
 }
 
 TEST(LetterCodeRule, KeepsLettersOfAnyScriptInUpperCaseUpToSix) {
@@ -79,7 +83,7 @@ TEST(NumberRule, KeepsEveryNumericCharacterAndCountsCodePoints) {
 }
 
 TEST(HeaderLineRules, KeepTheFirstFiftyCodePoints) {
-  const QString fifty = repeated("x", 50);
+  const std::string fifty = repeated("x", 50);
   for (FieldRule rule : {val2, val3}) {
     EXPECT_EQ(rule(u("")), u(""));
     EXPECT_EQ(rule(u(" Herbarium  ")), u(" Herbarium  "));  // blanks are kept
@@ -94,7 +98,7 @@ TEST(HeaderLineRules, KeepTheFirstFiftyCodePoints) {
 // Found by fuzzing: a text that began with U+FEFF lost it at every edit, as if
 // it were a byte order mark.
 TEST(FieldRules, KeepALeadingZeroWidthNoBreakSpace) {
-  const QString marked = u("\uFEFF\uFEFF\uFEFFT");
+  const std::string marked = u("\uFEFF\uFEFF\uFEFFT");
   EXPECT_EQ(val2(marked), marked);
   EXPECT_EQ(val3(marked), marked);
   EXPECT_EQ(val2(val2(marked)), marked);
@@ -159,8 +163,8 @@ TEST(CountLine, TellsHowManyLabelsThePageCountMakes) {
       {"²", "     0 barcodes will be generated"},
       {"三", "     0 barcodes will be generated"},
   };
-  for (const auto& c : cases) EXPECT_EQ(count_line(u(c.text)).toStdString(), c.expected) << c.text;
-  EXPECT_EQ(initial_count_line().toStdString(), "52 barcodes will be generated");
+  for (const auto& c : cases) EXPECT_EQ(count_line(u(c.text)), c.expected) << c.text;
+  EXPECT_EQ(initial_count_line(), "52 barcodes will be generated");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "fake_form.hpp"
@@ -102,8 +103,19 @@ void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
   EXPECT_TRUE(completed_);
   EXPECT_EQ(counter_, 104);
   EXPECT_EQ(verified_, 104);  // every label read back before its sheet was saved
-  EXPECT_EQ(files_in(folder_.path()), (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "tmp.png",
-                                                             "top+bottom.png", "testsavepastewords.png"}));
+  // The lock file is gone once the run has ended; the ledger stays.
+  EXPECT_EQ(files_in(folder_.path()),
+            (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "labels-issued.csv", "tmp.png",
+                                   "top+bottom.png", "testsavepastewords.png"}));
+  // One ledger line per sheet, after the header.
+  const std::string ledger = read_file(file("labels-issued.csv"));
+  const std::regex expected_ledger(
+      "time,user,host,letter_code,first,last,file,kind\n"
+      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,[^,\n]+,[^,\n]+,ABC,000001,000052,ABC000001-000052 "
+      "barcodes.png,issued\n"
+      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,[^,\n]+,[^,\n]+,ABC,000053,000104,ABC000053-000104 "
+      "barcodes.png,issued\n");
+  EXPECT_TRUE(std::regex_match(ledger, expected_ledger)) << ledger;
   EXPECT_EQ(form_.number_text, "000105");
   // The values the run started from, not those edited during it.
   EXPECT_EQ(read_file(file("conf.ini")), "Herbarium Hamburgense\nFlora of Madagascar\nABC\n000105");
@@ -321,7 +333,8 @@ TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
   EXPECT_EQ(read_file(folder.file("conf.ini")), kAfterPageOne);
 
   // When the number cannot be stored either, the error says both.
-  form.number_text = "000001";
+  fs::remove_all(folder.path() / "HBG000053-000104 barcodes.png");
+  fs::create_directories(folder.path() / "HBG000105-000156 barcodes.png" / "in the way");
   fs::remove(folder.path() / "conf.ini");
   fs::create_directories(folder.path() / "conf.ini" / "in the way");
   try {
@@ -329,12 +342,12 @@ TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
     ADD_FAILURE() << "the run did not fail";
   } catch (const std::exception& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("HBG000053-000104 barcodes.png"), std::string::npos) << message;
-    EXPECT_NE(message.find("The next free number 000053 (after the 1 saved page) could not be stored either"),
+    EXPECT_NE(message.find("HBG000105-000156 barcodes.png"), std::string::npos) << message;
+    EXPECT_NE(message.find("The next free number 000105 (after the 1 saved page) could not be stored either"),
               std::string::npos)
         << message;
   }
-  EXPECT_EQ(form.number_text, "000001");
+  EXPECT_EQ(form.number_text, "000053");
 }
 
 TEST_F(RunOutcome, StoppingKeepsSavedPagesDropsThePageBeingMadeAndStoresTheNumberAfterThem) {

@@ -1,5 +1,6 @@
 // `zebrant list` and the help texts.
 #include "cli_fixture.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant::testing {
 namespace {
@@ -8,6 +9,7 @@ TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
   const std::string image_line = raster_output_available()
                                      ? "FreeType/libpng: BMP, GIF, JPEG, MSP, PCX, PNG, TIFF, XBM"
                                      : "FreeType/libpng: disabled";
+  const std::string vector_line = build_config::has_vector ? "cairo: PDF, EPS" : "cairo: disabled";
   const CommandResult result = run_zebrant({"list"});
 
   EXPECT_EQ(result.exit_code, 0);
@@ -17,7 +19,8 @@ TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
       "code128, code39, ean, ean13, ean14, ean8, gs1, gs1_128, gtin, isbn, isbn10, isbn13, issn, itf, jan, "
       "pzn, upc, upca";
   EXPECT_EQ(result.out, "\nZebrant available barcode formats:\n" + names +
-                            "\n\n\nAvailable image formats\nStandard: svg\n" + image_line + "\n\n\n");
+                            "\n\n\nAvailable image formats\nStandard: svg\n" + image_line + "\n" +
+                            vector_line + "\n\n\n");
 }
 
 TEST_F(CommandLineTest, HelpShowsDescriptionActionsEpilogAndDefaults) {

@@ -2,6 +2,7 @@
 // not read back is never written.
 #include "cli_fixture.hpp"
 #include "writer/image_decoder.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant::testing {
 namespace {
@@ -109,6 +110,68 @@ TEST_F(VerifyTest, ASymbologyTheDecoderCannotReadIsAUsageError) {
   }
   // Without --verify the symbol is still made.
   EXPECT_EQ(run_zebrant({"create", "-b", "ean14", "1234567890123", "case"}).exit_code, 0);
+}
+
+// PDF and EPS are checked through the raster writer at the same options: a
+// symbol that reads there is written (and scans once rasterised by poppler or
+// Ghostscript), one too thin is refused and leaves nothing.
+TEST_F(VerifyTest, PdfAndEpsAreCheckedThroughTheRasterWriter) {
+  if (!build_config::has_vector) GTEST_SKIP() << "this build has no PDF or EPS output";
+  const CommandResult pdf = run_zebrant({"create", "--verify", "123456", "label", "-t", "pdf"});
+  ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
+  EXPECT_EQ(pdf.out, "New barcode saved as " + here("label.pdf") + ".\n");
+  ASSERT_EQ(run_command({"pdftoppm", "-r", "300", "-png", "-singlefile", "label.pdf", "pdf"}).exit_code, 0);
+  EXPECT_EQ(zbar_decode("pdf.png"), std::vector<std::string>{"123456L"});
+
+  const CommandResult eps =
+      run_zebrant({"create", "--verify", "-b", "ean13", "590123412345", "label", "-t", "eps"});
+  ASSERT_EQ(eps.exit_code, 0) << eps.err;
+  EXPECT_EQ(eps.out, "New barcode saved as " + here("label.eps") + ".\n");
+  ASSERT_EQ(run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r600",
+                         "-sDEVICE=png16m", "-sOutputFile=eps.png", "label.eps"})
+                .exit_code,
+            0);
+  EXPECT_EQ(zbar_decode("eps.png"), std::vector<std::string>{"5901234123457"});
+
+  for (const char* type : {"pdf", "eps"}) {
+    SCOPED_TRACE(type);
+    const CommandResult thin =
+        run_zebrant({"create", "--verify", "--module-width", "0.02", "HERB000123", "thin", "-t", type});
+    EXPECT_EQ(thin.exit_code, 1);
+    EXPECT_EQ(thin.err, "The barcode does not read back: nothing was read.\n");
+    EXPECT_FALSE(std::filesystem::exists(here(std::string("thin.") + type)));
+  }
+}
+
+// In a batch every line is checked: a line that does not read back is a
+// failed line with no file, and the others are made.
+TEST_F(VerifyTest, BatchLinesThatDoNotReadBackFailAndTheOthersAreMade) {
+  write_file(here("codes.txt"), "12345678\n1234\n00123456\n");
+  const CommandResult result =
+      run_zebrant({"batch", "--verify", "codes.txt", "{line}", "-b", "itf", "-t", "png", "--jobs", "2"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("line 2: The barcode does not read back: nothing was read.\n"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with("2 files saved, 1 line failed.\n")) << result.err;
+  EXPECT_EQ(files(), (std::vector<std::string>{"1.png", "3.png", "codes.txt"}));
+  EXPECT_EQ(zbar_decode(here("1.png")), std::vector<std::string>{"12345678"});
+  EXPECT_EQ(zbar_decode(here("3.png")), std::vector<std::string>{"00123456"});
+
+  // The same lines without --verify: the short one is written as drawn.
+  const CommandResult plain = run_zebrant({"batch", "codes.txt", "plain-{line}", "-b", "itf", "-t", "png"});
+  EXPECT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_TRUE(std::filesystem::exists(here("plain-2.png")));
+}
+
+TEST_F(VerifyTest, BatchRefusesASymbologyTheDecoderCannotReadBeforeAnything) {
+  write_file(here("codes.txt"), "1234567890123\n");
+  const CommandResult result = run_zebrant({"batch", "--verify", "codes.txt", "{line}", "-b", "ean14"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("--verify cannot check ean14: the decoder does not read EAN-14 symbols"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(files(), std::vector<std::string>{"codes.txt"});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// PNG encoding of images with few colours: the palette file and its deflate
-// stream are made by our own code, so both are checked with independent
-// decoders (zlib's inflate, libpng's reader, ImageMagick).
+// PNG encoding: the palette file and its deflate stream are made by our own
+// code, true-colour files by our own code around libdeflate, so all are checked
+// with independent decoders (zlib's inflate, libpng's reader, ImageMagick).
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
 
@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/tools.hpp"
@@ -177,6 +178,95 @@ TEST(PngEncoding, ImageMagickReadsThePaletteFileWithItsResolution) {
   EXPECT_EQ(identified.exit_code, 0) << identified.err;
   EXPECT_EQ(identified.err, "");  // no warning about the file
   EXPECT_EQ(identified.out.substr(0, 10), "PNG 40 10 ");
+  EXPECT_NE(identified.out.find(" 300"), std::string::npos) << identified.out;
+}
+
+// The concatenated data of every chunk of `type` in a PNG file.
+std::string chunk_data(const std::string& png, std::string_view type) {
+  std::string data;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](std::size_t i) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i]));
+    };
+    const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if (png.compare(at + 4, 4, type) == 0) data += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  return data;
+}
+
+// A true-colour image: a gradient band, a band of noise, then rows repeating
+// the one above (as in label sheets); with alpha, every alpha value occurs.
+Image true_colour_image(int width, int height, PixelFormat format) {
+  Image image(width, height, format, Rgba{255, 255, 255, 255});
+  std::mt19937 random(static_cast<unsigned>(width * 7 + height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (y >= 8 && y % 8 != 0) {  // a repeat of the row above
+        image.set_pixel(x, y, image.pixel(x, y - 1));
+        continue;
+      }
+      const auto v = static_cast<std::uint8_t>(random());
+      image.set_pixel(x, y,
+                      y < height / 3 ? Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), v,
+                                            static_cast<std::uint8_t>(x + y)}
+                                     : Rgba{v, static_cast<std::uint8_t>(v * 3), static_cast<std::uint8_t>(x),
+                                            static_cast<std::uint8_t>(255 - v)});
+    }
+  }
+  if (format == PixelFormat::RGB) return image;
+  for (int i = 0; i < 256; ++i) {
+    Rgba p = image.pixel(i % width, (i / width) % height);
+    p.a = static_cast<std::uint8_t>(i);
+    image.set_pixel(i % width, (i / width) % height, p);
+  }
+  return image;
+}
+
+TEST(PngEncoding, TrueColourAndAlphaKeepEveryPixelInAValidZlibStream) {
+  struct Case {
+    int width, height;
+    PixelFormat format;
+    int colour_type;  // 2: RGB, 6: RGBA
+  };
+  const Case cases[] = {
+      {1, 1, PixelFormat::RGBA, 6},
+      {300, 1, PixelFormat::RGB, 2},
+      {257, 40, PixelFormat::RGB, 2},
+      {33, 70, PixelFormat::RGBA, 6},
+      // A label sheet's size: its pixels live in huge pages.
+      {2750, 2125, PixelFormat::RGBA, 6},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", colour type " +
+                 std::to_string(c.colour_type));
+    const Image image = true_colour_image(c.width, c.height, c.format);
+    const std::string png = encode_image(image, "PNG");
+    EXPECT_EQ(colour_type_of(png), c.colour_type);
+    EXPECT_EQ(bit_depth_of(png), 8);
+    // zlib accepts the stream (its check value included), and it holds one
+    // scanline a row, each with a filter type PNG knows.
+    const std::size_t stride = static_cast<std::size_t>(c.width) * image.channels() + 1;
+    const std::string scanlines = inflate_all(chunk_data(png, "IDAT"), stride * c.height);
+    ASSERT_EQ(scanlines.size(), stride * c.height);
+    for (int y = 0; y < c.height; ++y) EXPECT_LE(static_cast<unsigned char>(scanlines[y * stride]), 4);
+    testing::write_file(dir.file("true.png"), png);
+    EXPECT_EQ(read_png(dir.file("true.png")), image);  // libpng
+  }
+}
+
+TEST(PngEncoding, ImageMagickReadsTheAlphaFileAsWritten) {
+  TempDir dir;
+  const Image image = true_colour_image(120, 50, PixelFormat::RGBA);
+  save_image(image, dir.file("alpha.png"), "PNG", 300);
+  const auto decoded = testing::run_command({"convert", dir.file("alpha.png"), "-depth", "8", "rgba:-"});
+  ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+  EXPECT_EQ(decoded.err, "");
+  EXPECT_TRUE(decoded.out == std::string(image.data().begin(), image.data().end()));
+  const auto identified = testing::run_command(
+      {"identify", "-units", "PixelsPerInch", "-format", "%m %w %h %[channels] %x", dir.file("alpha.png")});
+  EXPECT_EQ(identified.out.substr(0, 16), "PNG 120 50 srgba") << identified.out;
   EXPECT_NE(identified.out.find(" 300"), std::string::npos) << identified.out;
 }
 

@@ -1,5 +1,6 @@
-// PNG: palette images written directly, others through libpng, all with a
-// resolution chunk; reading any PNG through libpng into 8-bit RGB or RGBA.
+// PNG: every image written directly (palette images through our own scanline
+// deflate, true colour through libdeflate), all with a resolution chunk;
+// reading any PNG through libpng into 8-bit RGB or RGBA.
 #include <png.h>
 #include <zlib.h>
 
@@ -16,20 +17,15 @@
 #include "writer/imaging/file_closer.hpp"
 #include "writer/imaging/palette.hpp"
 #include "writer/imaging/scanline_deflate.hpp"
+#include "writer/imaging/whole_deflate.hpp"
+#include "writer/pixel_allocator.hpp"
 
 namespace zebrant {
 
 namespace {
 
 // libpng reports errors through a callback that must not return; it jumps back
-// to the setjmp in write_rows. Only plain data lives on that path.
-struct PngWriteState {
-  std::string* out = nullptr;
-  bool out_of_memory = false;
-  char error[200] = {};
-};
-
-// Keeps libpng's message in the state (writing or reading) and jumps back.
+// to the setjmp of the caller. Only plain data lives on that path.
 template <typename State>
 void on_error(png_structp png, png_const_charp message) {
   auto* state = static_cast<State*>(png_get_error_ptr(png));
@@ -38,52 +34,6 @@ void on_error(png_structp png, png_const_charp message) {
 }
 
 void on_warning(png_structp, png_const_charp) {}
-
-void on_write(png_structp png, png_bytep data, png_size_t length) {
-  auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-  try {
-    state->out->append(reinterpret_cast<const char*>(data), length);
-    return;
-  } catch (...) {
-    state->out_of_memory = true;
-  }
-  png_error(png, "out of memory");
-}
-
-void on_flush(png_structp) {}
-
-// Fast but good for what libpng writes, barcodes and label sheets: their rows
-// mostly repeat the row above, so the Up filter turns them into zeros that
-// zlib's middle level packs tightly (a 2750 x 2125 sheet of 52 labels comes to
-// about 70 kB). Adaptive filtering costs half as much time again for little gain.
-constexpr int kCompressionLevel = 6;
-constexpr int kFilters = PNG_FILTER_UP;
-constexpr int kStrategy = Z_DEFAULT_STRATEGY;
-
-// No object with a destructor may live in this function: libpng leaves it by longjmp.
-bool write_rows(png_structp png, png_infop info, const Image& image, png_bytep* rows, double dpi) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
-               8, image.format() == PixelFormat::RGBA ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (const std::uint32_t dpm = encoders::dots_per_metre(dpi)) {
-    png_set_pHYs(png, info, dpm, dpm, PNG_RESOLUTION_METER);
-  }
-  png_set_compression_level(png, kCompressionLevel);
-  png_set_compression_strategy(png, kStrategy);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  return true;
-}
-
-struct PngWriteHandles {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWriteHandles() { png_destroy_write_struct(&png, &info); }
-};
 
 // Reading: the file and libpng's read structures, released in that order.
 struct PngReadState {
@@ -124,26 +74,6 @@ bool read_pixels(png_structp png, png_infop info, png_bytep* rows) {
   return true;
 }
 
-// Images of more than 256 colours, and any with alpha, go through libpng.
-std::string true_colour_png(const Image& image, double dpi) {
-  std::string out;
-  PngWriteState state;
-  state.out = &out;
-  PngWriteHandles handles;
-  handles.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error<PngWriteState>, on_warning);
-  if (handles.png == nullptr) throw std::bad_alloc();
-  handles.info = png_create_info_struct(handles.png);
-  if (handles.info == nullptr) throw std::bad_alloc();
-  png_set_write_fn(handles.png, &state, on_write, on_flush);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height()));
-  for (int y = 0; y < image.height(); ++y) rows[y] = const_cast<png_bytep>(image.row(y));
-  if (!write_rows(handles.png, handles.info, image, rows.data(), dpi)) {
-    if (state.out_of_memory) throw std::bad_alloc();
-    throw ImageEncodeError(std::string("Cannot encode the image as PNG: ") + state.error);
-  }
-  return out;
-}
-
 using encoders::put_u32_big_endian;
 
 void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
@@ -154,6 +84,90 @@ void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
   const auto* checked = reinterpret_cast<const Bytef*>(out.data() + start);
   put_u32_big_endian(out, static_cast<std::uint32_t>(
                               crc32(crc32(0, nullptr, 0), checked, static_cast<uInt>(out.size() - start))));
+}
+
+// PNG colour types.
+constexpr char kColourRgb = 2, kColourPalette = 3, kColourRgba = 6;
+
+// The data of the header chunk.
+std::string ihdr(std::size_t width, std::size_t height, int bit_depth, char colour_type) {
+  std::string header;
+  put_u32_big_endian(header, static_cast<std::uint32_t>(width));
+  put_u32_big_endian(header, static_cast<std::uint32_t>(height));
+  header += static_cast<char>(bit_depth);
+  header += colour_type;
+  header.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  return header;
+}
+
+// The whole file: header, palette (when there is one), resolution, the zlib
+// stream of the scanlines in image data chunks, end.
+std::string png_file(const std::string& header, const std::string& palette, double dpi,
+                     const std::string& data) {
+  std::string out = "\x89PNG\r\n\x1a\n";
+  out.reserve(out.size() + data.size() + palette.size() + 128);
+  put_chunk(out, "IHDR", header);
+  if (!palette.empty()) put_chunk(out, "PLTE", palette);
+  if (const std::uint32_t dpm = encoders::dots_per_metre(dpi)) {
+    std::string physical;
+    put_u32_big_endian(physical, dpm);
+    put_u32_big_endian(physical, dpm);
+    physical += '\x01';  // unit: metre
+    put_chunk(out, "pHYs", physical);
+  }
+  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;  // well inside PNG's 2^31 - 1
+  for (std::size_t start = 0; start < data.size(); start += kMaxChunk) {
+    put_chunk(out, "IDAT", std::string_view(data).substr(start, kMaxChunk));
+  }
+  put_chunk(out, "IEND", {});
+  return out;
+}
+
+// True colour, with or without alpha (label sheets, images of many colours).
+// Every row is stored with the Up filter: barcode rows and label sheet rows
+// mostly repeat the row above, which the filter turns into zeros. The whole
+// filtered image is compressed at once by libdeflate; its level 5 gives about
+// zlib's middle-level size in well under half of zlib's time.
+constexpr int kTrueColourLevel = 5;
+
+// Scanlines held in pixel memory (huge pages for a label sheet), left unset.
+class ScanlineBuffer {
+ public:
+  explicit ScanlineBuffer(std::size_t bytes)
+      : bytes_(bytes), data_(static_cast<std::uint8_t*>(pixel_memory::allocate(bytes))) {}
+  ~ScanlineBuffer() { pixel_memory::deallocate(data_, bytes_); }
+  ScanlineBuffer(const ScanlineBuffer&) = delete;
+  ScanlineBuffer& operator=(const ScanlineBuffer&) = delete;
+  std::uint8_t* data() { return data_; }
+
+ private:
+  std::size_t bytes_;
+  std::uint8_t* data_;
+};
+
+std::string true_colour_png(const Image& image, double dpi) {
+  const auto width = static_cast<std::size_t>(image.width()),
+             height = static_cast<std::size_t>(image.height());
+  const std::size_t row_bytes = width * static_cast<std::size_t>(image.channels());
+  const std::size_t stride = row_bytes + 1;
+  constexpr std::uint8_t kFilterUp = 2;
+  ScanlineBuffer filtered(stride * height);  // every byte is written below
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* line = filtered.data() + y * stride;
+    line[0] = kFilterUp;
+    const std::uint8_t* row = image.row(static_cast<int>(y));
+    const std::uint8_t* above = y > 0 ? image.row(static_cast<int>(y - 1)) : nullptr;
+    if (above == nullptr) {
+      std::memcpy(line + 1, row, row_bytes);  // the row above the first is zeros
+    } else if (std::memcmp(row, above, row_bytes) == 0) {
+      std::memset(line + 1, 0, row_bytes);  // most rows: the one above again
+    } else {
+      for (std::size_t x = 0; x < row_bytes; ++x) line[1 + x] = static_cast<std::uint8_t>(row[x] - above[x]);
+    }
+  }
+  const std::string data = zlib_compress_whole(filtered.data(), stride * height, kTrueColourLevel);
+  const char colour_type = image.format() == PixelFormat::RGBA ? kColourRgba : kColourRgb;
+  return png_file(ihdr(width, height, 8, colour_type), {}, dpi, data);
 }
 
 // The smallest PNG bit depth that holds indices into a palette of `colours`.
@@ -186,12 +200,7 @@ std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
              height = static_cast<std::size_t>(image.height());
   const int bit_depth = palette_bit_depth(indexed.palette.size());
   const std::size_t row_bytes = (width * bit_depth + 7) / 8;
-  std::string header;
-  put_u32_big_endian(header, static_cast<std::uint32_t>(width));
-  put_u32_big_endian(header, static_cast<std::uint32_t>(height));
-  header += static_cast<char>(bit_depth);
-  header += '\x03';        // colour type: palette
-  header.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  const std::string header = ihdr(width, height, bit_depth, kColourPalette);
   std::string palette;
   for (const Rgba& colour : indexed.palette) {
     palette += static_cast<char>(colour.r);
@@ -207,23 +216,7 @@ std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
           : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
                               row_bytes, height, &indexed.repeats);
 
-  std::string out = "\x89PNG\r\n\x1a\n";
-  out.reserve(out.size() + data.size() + palette.size() + 128);
-  put_chunk(out, "IHDR", header);
-  put_chunk(out, "PLTE", palette);
-  if (const std::uint32_t dpm = encoders::dots_per_metre(dpi)) {
-    std::string physical;
-    put_u32_big_endian(physical, dpm);
-    put_u32_big_endian(physical, dpm);
-    physical += '\x01';  // unit: metre
-    put_chunk(out, "pHYs", physical);
-  }
-  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;  // well inside PNG's 2^31 - 1
-  for (std::size_t start = 0; start < data.size(); start += kMaxChunk) {
-    put_chunk(out, "IDAT", std::string_view(data).substr(start, kMaxChunk));
-  }
-  put_chunk(out, "IEND", {});
-  return out;
+  return png_file(header, palette, dpi, data);
 }
 
 }  // namespace

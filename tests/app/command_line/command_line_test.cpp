@@ -57,6 +57,26 @@ TEST(CommandLine, NoVerifyGoesWithEitherModeInAnyPlace) {
   }
 }
 
+TEST(CommandLine, ReprintAndStartSlot) {
+  Command command = parse_command_line({"--pages", "2", "--start-slot", "17"});
+  EXPECT_EQ(command.mode, Command::Mode::batch);
+  EXPECT_EQ(command.pages, 2);
+  EXPECT_EQ(command.start_slot, 17);
+  EXPECT_EQ(parse_command_line({"--pages=1"}).start_slot, 1);
+
+  command = parse_command_line({"--reprint", "000053-000104"});
+  EXPECT_EQ(command.mode, Command::Mode::reprint);
+  EXPECT_EQ(command.first, "000053");
+  EXPECT_EQ(command.last, "000104");
+  EXPECT_EQ(command.letter_code, std::nullopt);
+  command = parse_command_line({"--code=abc", "--start-slot=52", "--reprint=000007-000007"});
+  EXPECT_EQ(command.mode, Command::Mode::reprint);
+  EXPECT_EQ(command.letter_code, "ABC");
+  EXPECT_EQ(command.start_slot, 52);
+  EXPECT_EQ(command.first, "000007");
+  EXPECT_EQ(command.last, "000007");
+}
+
 TEST(CommandLine, RefusesWhatMakesNoSense) {
   const struct {
     std::vector<std::string> arguments;
@@ -70,6 +90,25 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
       {{"--pages", "2", "3"}, "unexpected argument '3'"},
       {{"--help", "me"}, "--help takes no further arguments"},
       {{"--page", "2"}, "unknown argument '--page'"},
+      {{"--pages", "1", "--pages", "2"}, "--pages is given twice"},
+      {{"--pages", "1", "--start-slot", "0"}, "the start slot must be a whole number from 1 to 52, not '0'"},
+      {{"--pages", "1", "--start-slot", "53"},
+       "the start slot must be a whole number from 1 to 52, not '53'"},
+      {{"--pages", "1", "--start-slot"}, "--start-slot needs the cell number"},
+      {{"--start-slot", "3"}, "--start-slot and --code need --pages or --reprint"},
+      {{"--pages", "1", "--reprint", "000001-000002"}, "--pages and --reprint cannot be combined"},
+      {{"--pages", "1", "--code", "ABC"}, "--code works only with --reprint"},
+      {{"--reprint", "1-52"},
+       "the labels to reprint must be two six-digit numbers FIRST-LAST, the first not above the last, not "
+       "'1-52'"},
+      {{"--reprint", "000052-000001"},
+       "the labels to reprint must be two six-digit numbers FIRST-LAST, the first not above the last, not "
+       "'000052-000001'"},
+      {{"--reprint", "000001"},
+       "the labels to reprint must be two six-digit numbers FIRST-LAST, the first not above the last, not "
+       "'000001'"},
+      {{"--reprint", "000001-000002", "--code", "AB1"},
+       "the letter code must be at most 6 letters A to Z, not 'AB1'"},
   };
   for (const auto& c : cases) {
     try {
@@ -81,13 +120,17 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
   }
 }
 
-TEST(LabrivoProgram, HelpExplainsBothModes) {
+TEST(LabrivoProgram, HelpExplainsEveryMode) {
   const auto result = run_command({LABRIVO_PATH, "--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
   for (const char* fact :
-       {"Usage: labrivo [--pages N] [--no-verify] | --help\n", "labrivo --pages N", "(0 to 999)",
-        "Opens the window", "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error"})
+       {"Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n",
+        "--calibration-pdf | --help] [--no-verify]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
+        "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error",
+        "labrivo --reprint FIRST-LAST", "(1 to 52, counted row by\n", "labrivo.lock",
+        "labels-issued.csv (time,user,host,letter_code,first,last,file,\nkind)", "labrivo --pages N --pdf",
+        "--no-verify saves pages"})
     EXPECT_NE(result.out.find(fact), std::string::npos) << fact;
 }
 

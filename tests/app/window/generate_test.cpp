@@ -1,5 +1,7 @@
 // Generate pressed in the real window, with the real engine, in a temporary
 // working directory.
+#include <QCheckBox>
+#include <QPrinter>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "support/tools.hpp"
 #include "window_driver.hpp"
 #include "window_tests.hpp"
+#include "writer/imaging/codecs.hpp"
 
 namespace labrivo {
 
@@ -172,6 +175,68 @@ void GenerateTest::closing_during_a_run_stops_it_without_saving() {
   QVERIFY(!fs::exists(folder.file("conf.ini")));
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
   QVERIFY(child<QProgressBar>(*window, "p")->value() < 100);
+}
+
+}  // namespace labrivo
+
+namespace labrivo {
+
+namespace {
+
+// The first and last dark column of row `y`, or {-1, -1}.
+std::pair<int, int> dark_span(const zebrant::Image& image, int y) {
+  std::pair<int, int> span{-1, -1};
+  for (int x = 0; x < image.width(); ++x) {
+    const zebrant::Rgba p = image.pixel(x, y);
+    if (p.r + p.g + p.b >= 3 * 128) continue;
+    if (span.first < 0) span.first = x;
+    span.second = x;
+  }
+  return span;
+}
+
+}  // namespace
+
+// Printed offscreen into a PDF file through QPrinter, then rasterised and scanned.
+void GenerateTest::printing_puts_the_last_run_on_paper_at_true_size() {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  zebrant::testing::write_file(folder.file("labrivo-print.ini"), "paper=a4\noffset_x_mm=3\n");
+  auto window = open_window(Settings{"Herbarium Test", "Flora", "ABC", "000001"});
+  auto* print_button = child<QPushButton>(*window, "print");
+  QVERIFY(!print_button->isEnabled());  // nothing to print yet
+  child<QCheckBox>(*window, "savePdf")->setChecked(true);
+  press_generate(*window);
+  QCOMPARE(child<QLabel>(*window, "message")->text(), QString());
+  QVERIFY(fs::exists(folder.file("ABC000001-000052 barcodes.pdf")));
+  QVERIFY(print_button->isEnabled());
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(folder.file("printed.pdf")));
+  QVERIFY(window->print_last_run(printer));
+
+  const auto info = zebrant::testing::run_command({"pdfinfo", folder.file("printed.pdf")});
+  QVERIFY2(info.out.find("Pages:           1\n") != std::string::npos, info.out.c_str());
+  // A4 in landscape, in the whole points Qt writes.
+  QVERIFY2(info.out.find("Page size:       842 x 595 pts (A4)") != std::string::npos, info.out.c_str());
+  QCOMPARE(zebrant::testing::run_command({"pdftoppm", "-r", "300", "-png", "-singlefile",
+                                          folder.file("printed.pdf"), folder.file("printed")})
+               .exit_code,
+           0);
+  const auto decoded = zebrant::testing::zbar_decode(folder.file("printed.png"));
+  QCOMPARE(std::set<std::string>(decoded.begin(), decoded.end()).size(), std::size_t{52});
+
+  // True size, not fitted to the page: the bars of the first row of labels lie
+  // where the sheet's pixels put them, moved by the centring on A4 and 3 mm.
+  const zebrant::Image sheet = zebrant::read_png(folder.file("ABC000001-000052 barcodes.png"));
+  const zebrant::Image printed = zebrant::read_png(folder.file("printed.png"));
+  const double dx = (3 + (297 - 2750 * 25.4 / 300) / 2) * 300 / 25.4;
+  const double dy = (210 - 2125 * 25.4 / 300) / 2 * 300 / 25.4;
+  const auto [first, last] = dark_span(sheet, 160);
+  const auto [printed_first, printed_last] = dark_span(printed, static_cast<int>(dy + 160));
+  QVERIFY2(std::abs(printed_first - (dx + first)) <= 1.5, std::to_string(printed_first).c_str());
+  QVERIFY2(std::abs(printed_last - (dx + last)) <= 1.5, std::to_string(printed_last).c_str());
 }
 
 }  // namespace labrivo

@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 
 #include "app/settings.hpp"
@@ -48,6 +52,22 @@ inline void clear_by_keys(QLineEdit* field) {
   field->setFocus();
   QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(field, Qt::Key_Backspace);
+}
+
+// Answers the next modal dialog of type `Dialog` that opens (a question the
+// run asks) with `answer`, from inside the dialog's own event loop.
+template <typename Dialog>
+void answer_next_dialog(QObject* owner, std::function<void(Dialog*)> answer) {
+  auto* poll = new QTimer(owner);
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll->stop();
+    poll->deleteLater();
+    answer(dialog);
+  });
+  poll->start();
 }
 
 }  // namespace labrivo::testing

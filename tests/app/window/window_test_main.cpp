@@ -36,5 +36,9 @@ int main(int argc, char** argv) {
     labrivo::GenerateTest generate;
     failures += QTest::qExec(&generate, argc, argv);
   }
+  {
+    labrivo::SharedFolderTest shared;
+    failures += QTest::qExec(&shared, argc, argv);
+  }
   return failures == 0 ? 0 : 1;
 }

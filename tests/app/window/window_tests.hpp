@@ -38,6 +38,20 @@ class GenerateTest : public QObject {
   void verification_is_on_by_default_and_can_be_turned_off();
   void run_error_is_shown_and_the_form_stays_usable();
   void closing_during_a_run_stops_it_without_saving();
+  void printing_puts_the_last_run_on_paper_at_true_size();
+};
+
+// The window sharing its folder with batch runs and earlier runs: the lock,
+// the start question, reprints and the start cell.
+class SharedFolderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
+  void generate_is_refused_while_a_batch_run_holds_the_folder();
+  void a_batch_run_is_refused_while_the_window_runs();
+  void each_answer_to_the_start_question();
+  void start_cell_and_reprint_button();
 };
 
 }  // namespace labrivo

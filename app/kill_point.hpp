@@ -1,0 +1,15 @@
+// A seam for crash tests: with LABRIVO_TEST_KILL_AT=POINT or POINT:COUNT in the
+// environment, the process kills itself with SIGKILL the COUNT-th time (first
+// by default) it reaches POINT. Points: "mid-page" (half of a page's labels
+// made), "after-sheet" (a sheet file saved, its ledger line not yet written),
+// "after-ledger" (the ledger line written, "conf.ini" not yet). Without the
+// variable nothing happens.
+#pragma once
+
+#include <string_view>
+
+namespace labrivo {
+
+void reach_kill_point(std::string_view point);
+
+}  // namespace labrivo

@@ -1,0 +1,241 @@
+#include "app/ledger.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "app/count_of.hpp"
+#include "core/digits.hpp"
+#include "writer/file_output.hpp"
+
+namespace labrivo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kFields = 8;
+constexpr std::string_view kLedgerHeaderLine = "time,user,host,letter_code,first,last,file,kind\n";
+static_assert(kLedgerHeaderLine.substr(0, kLedgerHeaderLine.size() - 1) == std::string_view(kLedgerHeader));
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
+
+// "2026-12-14T09:05:00Z": digits where the pattern has 9.
+bool iso_utc_time(const std::string& text) {
+  constexpr std::string_view pattern = "9999-99-99T99:99:99Z";
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] == '9' ? !zebrant::is_ascii_digit(text[i]) : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The fields of one CSV line, or nothing when its quoting is broken.
+std::optional<std::vector<std::string>> split_fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t i = 0;
+  for (;;) {
+    std::string field;
+    if (i < line.size() && line[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) return std::nullopt;  // no closing quote
+        if (line[i] != '"') {
+          field += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+      if (i < line.size() && line[i] != ',') return std::nullopt;  // text after the closing quote
+    } else {
+      const std::size_t end = std::min(line.find(',', i), line.size());
+      field = line.substr(i, end - i);
+      if (field.find('"') != std::string::npos) return std::nullopt;
+      i = end;
+    }
+    fields.push_back(std::move(field));
+    if (i >= line.size()) return fields;
+    ++i;  // the comma
+  }
+}
+
+std::string quoted_if_needed(const std::string& field) {
+  std::string clean = field;
+  // One record is one line: a line end inside a field would split it.
+  for (char& c : clean) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  if (clean.find_first_of(",\"") == std::string::npos) return clean;
+  std::string quoted = "\"";
+  for (char c : clean) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+// The line as a message can quote it: control characters (NUL bytes of a
+// write cut short by a power loss, say) written out, and no more than 120 bytes.
+std::string printable(const std::string& line) {
+  constexpr std::size_t kMost = 120;
+  std::string shown;
+  for (std::size_t i = 0; i < line.size() && i < kMost; ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+    } else {
+      shown += line[i];
+    }
+  }
+  return line.size() > kMost ? shown + "..." : shown;
+}
+
+LedgerEntry parse_record(const std::string& line, const std::string& path, std::size_t number) {
+  const auto malformed = [&](const std::string& what) {
+    return MalformedLedger("Line " + std::to_string(number) + " of the ledger '" + path + "' " + what +
+                           ": \"" + printable(line) +
+                           "\". Runs in this folder refuse to guess which numbers are issued; correct the "
+                           "line by hand. Nothing was made.");
+  };
+  const auto fields = split_fields(line);
+  if (!fields) throw malformed("has broken quoting");
+  if (fields->size() != kFields) {
+    throw malformed("has " + count_of(static_cast<long long>(fields->size()), "field", "fields") + ", not " +
+                    std::to_string(kFields));
+  }
+  LedgerEntry entry{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3],
+                    (*fields)[4], (*fields)[5], (*fields)[6]};
+  if (!iso_utc_time(entry.time)) throw malformed("has a time that is not like 2026-12-14T09:05:00Z");
+  if (!six_digits(entry.first)) throw malformed("has a first number that is not six digits");
+  if (!six_digits(entry.last)) throw malformed("has a last number that is not six digits");
+  if (entry.last < entry.first) throw malformed("has a last number below its first");
+  const std::string& kind = (*fields)[7];
+  if (kind == "issued") {
+    entry.kind = LedgerKind::issued;
+  } else if (kind == "reprint") {
+    entry.kind = LedgerKind::reprint;
+  } else {
+    throw malformed("has the kind \"" + kind + "\", neither issued nor reprint");
+  }
+  return entry;
+}
+
+[[noreturn]] void cannot_write(const std::string& path, int error) {
+  throw zebrant::FileWriteError("Cannot write file '" + path + "': " + std::strerror(error));
+}
+
+}  // namespace
+
+std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::string& path) {
+  std::vector<LedgerEntry> entries;
+  std::size_t start = content.rfind(kByteOrderMark, 0) == 0 ? kByteOrderMark.size() : 0;
+  for (std::size_t number = 1; start < content.size(); ++number) {
+    const std::size_t end = std::min(content.find('\n', start), content.size());
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // saved by a spreadsheet
+    start = end + 1;
+    if (number == 1) {
+      if (line != kLedgerHeader) {
+        throw MalformedLedger("Line 1 of the ledger '" + path + "' is not its header \"" +
+                              std::string(kLedgerHeader) + "\": \"" + printable(line) +
+                              "\". Runs in this folder refuse to guess which numbers are issued; correct "
+                              "the line by hand. Nothing was made.");
+      }
+      continue;
+    }
+    entries.push_back(parse_record(line, path, number));
+  }
+  return entries;
+}
+
+std::vector<LedgerEntry> read_ledger(const fs::path& folder) {
+  const fs::path path = folder / kLedgerFileName;
+  if (!fs::exists(path)) return {};
+  if (!fs::is_regular_file(path))
+    throw RunRefused("Cannot read the ledger '" + path.string() + "': not a regular file. Nothing was made.");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw RunRefused("Cannot read the ledger '" + path.string() + "': " + std::strerror(errno) +
+                     ". Nothing was made.");
+  }
+  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    throw RunRefused("Cannot read the ledger '" + path.string() + "': " + std::strerror(errno) +
+                     ". Nothing was made.");
+  }
+  return parse_ledger(content, path.string());
+}
+
+std::string ledger_line(const LedgerEntry& entry) {
+  const std::array<std::string, kFields> fields = {
+      entry.time,  entry.user, entry.host, entry.letter_code,
+      entry.first, entry.last, entry.file, entry.kind == LedgerKind::issued ? "issued" : "reprint"};
+  std::string line;
+  for (const std::string& field : fields) {
+    if (!line.empty()) line.push_back(',');
+    line.append(quoted_if_needed(field));
+  }
+  line.push_back('\n');
+  return line;
+}
+
+void append_to_ledger(const fs::path& folder, const LedgerEntry& entry) {
+  const std::string path = (folder / kLedgerFileName).string();
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) cannot_write(path, errno);
+  const auto fail = [&](int error) {
+    ::close(fd);
+    cannot_write(path, error);
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) fail(errno);
+  std::string_view before;
+  if (info.st_size == 0) {
+    before = kLedgerHeaderLine;
+  } else {
+    // A line added by hand without a line end must not swallow the new record.
+    char last = '\n';
+    if (::pread(fd, &last, 1, info.st_size - 1) != 1) fail(errno);
+    if (last != '\n') before = "\n";
+  }
+  const std::string line = ledger_line(entry);
+  std::string text;
+  text.reserve(before.size() + line.size());
+  text.append(before).append(line);
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      // Nothing half written stays behind to be read as a malformed line.
+      const int error = errno;
+      [[maybe_unused]] const int undone = ::ftruncate(fd, info.st_size);
+      fail(error);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) cannot_write(path, errno);
+  if (info.st_size == 0) {
+    // A new file's name must reach the disk too.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+}
+
+}  // namespace labrivo

@@ -1,0 +1,64 @@
+#include "cli/output_choice.hpp"
+
+#include <algorithm>
+
+#include "cli/output_types.hpp"
+#include "cli/usage_error.hpp"
+#include "core/text_case.hpp"
+#include "symbology/registry.hpp"
+#include "writer/svg_writer.hpp"
+#include "zebrant/build_config.hpp"
+#if ZEBRANT_HAS_IMAGING
+#include "writer/image_writer.hpp"
+#endif
+#if ZEBRANT_HAS_VECTOR
+#include "writer/vector/vector_writer.hpp"
+#endif
+
+namespace zebrant::cli {
+
+namespace {
+
+bool is_vector_type(const std::string& type) {
+  return build_config::has_vector &&
+         std::find(VECTOR_FORMATS.begin(), VECTOR_FORMATS.end(), type) != VECTOR_FORMATS.end();
+}
+
+bool is_raster_type(const std::string& type) {
+  return build_config::has_imaging &&
+         std::find(IMG_FORMATS.begin(), IMG_FORMATS.end(), type) != IMG_FORMATS.end();
+}
+
+}  // namespace
+
+std::string checked_type(const std::string& type) {
+  const std::string upper = ascii_upper(type);
+  if (upper != SVG_TYPE && !is_vector_type(upper) && !is_raster_type(upper)) {
+    throw UsageError("Unknown type " + upper + ". Try list action for available types.");
+  }
+  return upper;
+}
+
+std::string checked_barcode(const std::string& barcode) {
+  const std::string lower = ascii_lower(barcode);
+  if (std::find(PROVIDED_BARCODES.begin(), PROVIDED_BARCODES.end(), lower) == PROVIDED_BARCODES.end()) {
+    throw UsageError("Unknown barcode " + lower + ". Try list action for available barcodes.");
+  }
+  return lower;
+}
+
+WriterChoice choose_writer(const std::string& type, bool compress) {
+  if (type == SVG_TYPE) return {std::make_shared<SVGWriter>(), {{"compress", compress}}};
+#if ZEBRANT_HAS_VECTOR
+  if (type == "PDF") return {std::make_shared<PDFWriter>(), {}};
+  if (type == "EPS") return {std::make_shared<EPSWriter>(), {}};
+#endif
+#if ZEBRANT_HAS_IMAGING
+  return {std::make_shared<ImageWriter>(), {{"format", type}}};
+#else
+  // Unreachable through the parser: without raster output -t is not offered.
+  throw UsageError("Image output is not available in this build.");
+#endif
+}
+
+}  // namespace zebrant::cli

@@ -1,0 +1,134 @@
+// The ledger of issued labels: its lines as written, lines that must be
+// refused with their line number, and appending to it.
+#include "app/ledger.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/tools.hpp"
+#include "writer/file_output.hpp"
+
+namespace labrivo {
+namespace {
+
+namespace fs = std::filesystem;
+using zebrant::testing::read_file;
+using zebrant::testing::TempDir;
+using zebrant::testing::write_file;
+
+const LedgerEntry kFirstSheet{
+    "2026-12-14T09:05:00Z", "anna", "herb-pc", "XYZ", "000001", "000052", "XYZ000001-000052 barcodes.png",
+    LedgerKind::issued};
+
+TEST(Ledger, LinesAreCsvWithQuotesOnlyWhereNeeded) {
+  const struct {
+    LedgerEntry entry;
+    const char* line;
+  } cases[] = {
+      {kFirstSheet,
+       "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,XYZ000001-000052 barcodes.png,issued\n"},
+      {{"2026-01-02T03:04:05Z", "Smith, Anna", "pc \"7\"", "", "000100", "000100",
+        "000100-000100 reprint barcodes.png", LedgerKind::reprint},
+       "2026-01-02T03:04:05Z,\"Smith, Anna\",\"pc \"\"7\"\"\",,000100,000100,000100-000100 reprint "
+       "barcodes.png,"
+       "reprint\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ledger_line(c.entry), c.line);
+    const auto back = parse_ledger(std::string(kLedgerHeader) + "\n" + c.line, "labels-issued.csv");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], c.entry);
+  }
+}
+
+TEST(Ledger, ReadsWhatEditorsAndSpreadsheetsLeave) {
+  const std::string line =
+      "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,XYZ000001-000052 barcodes.png,issued";
+  const std::string header = kLedgerHeader;
+  for (const std::string& content : {header + "\n" + line + "\n", header + "\r\n" + line + "\r\n",
+                                     "\xEF\xBB\xBF" + header + "\n" + line, header + "\n" + line}) {
+    const auto entries = parse_ledger(content, "labels-issued.csv");
+    ASSERT_EQ(entries.size(), 1u) << content;
+    EXPECT_EQ(entries[0], kFirstSheet);
+  }
+  EXPECT_TRUE(parse_ledger(header + "\n", "x").empty());
+  EXPECT_TRUE(parse_ledger("", "x").empty());
+}
+
+// Nothing is dropped or guessed: every line that is not a record stops runs,
+// and the message points at it.
+TEST(Ledger, MalformedLinesAreReportedWithTheirLineNumber) {
+  const std::string good =
+      "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,XYZ000001-000052 barcodes.png,issued";
+  const std::string header = std::string(kLedgerHeader) + "\n";
+  const struct {
+    std::string content;
+    const char* message_part;
+  } cases[] = {
+      {good + "\n", "Line 1 of the ledger 'L' is not its header"},
+      {"time,user\n" + good + "\n", "Line 1 of the ledger 'L' is not its header"},
+      {header + good + "\n\n", "Line 3 of the ledger 'L' has 1 field, not 8"},
+      {header + good + "\n2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000053,000104,XYZ000053-000104 barc\n",
+       "Line 3 of the ledger 'L' has 7 fields, not 8"},
+      {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,1,52,XYZ000001-000052 barcodes.png,issued\n",
+       "Line 2 of the ledger 'L' has a first number that is not six digits"},
+      {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,52,f,issued\n",
+       "Line 2 of the ledger 'L' has a last number that is not six digits"},
+      {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000052,000001,f,issued\n",
+       "Line 2 of the ledger 'L' has a last number below its first"},
+      {header + "14.12.2026 09:05,anna,herb-pc,XYZ,000001,000052,f,issued\n",
+       "Line 2 of the ledger 'L' has a time that is not like 2026-12-14T09:05:00Z"},
+      {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,f,Issued\n",
+       "Line 2 of the ledger 'L' has the kind \"Issued\", neither issued nor reprint"},
+      {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,f,issu",
+       "Line 2 of the ledger 'L' has the kind \"issu\""},
+      {header + "2026-12-14T09:05:00Z,\"anna,herb-pc,XYZ,000001,000052,f,issued\n",
+       "Line 2 of the ledger 'L' has broken quoting"},
+      {header + std::string(3, '\0') + "\n",
+       "Line 2 of the ledger 'L' has 1 field, not 8: \"\\x00\\x00\\x00\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    try {
+      parse_ledger(c.content, "L");
+      ADD_FAILURE() << "accepted";
+    } catch (const MalformedLedger& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("correct the line by hand. Nothing was made."),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(Ledger, AppendingCreatesTheFileWithItsHeaderAndAddsOneLineAtATime) {
+  TempDir folder;
+  EXPECT_TRUE(read_ledger(folder.path()).empty());
+  append_to_ledger(folder.path(), kFirstSheet);
+  LedgerEntry second = kFirstSheet;
+  second.first = "000053";
+  second.last = "000104";
+  second.file = "XYZ000053-000104 barcodes.png";
+  append_to_ledger(folder.path(), second);
+  EXPECT_EQ(read_file(folder.file("labels-issued.csv")),
+            "time,user,host,letter_code,first,last,file,kind\n"
+            "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,XYZ000001-000052 barcodes.png,issued\n"
+            "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000053,000104,XYZ000053-000104 barcodes.png,issued\n");
+  EXPECT_EQ(read_ledger(folder.path()), (std::vector<LedgerEntry>{kFirstSheet, second}));
+
+  // A line typed in by hand without a line end keeps its own line.
+  write_file(folder.file("labels-issued.csv"),
+             std::string(kLedgerHeader) + "\n2026-12-14T09:00:00Z,bob,pc,ABC,000001,000001,old,issued");
+  append_to_ledger(folder.path(), kFirstSheet);
+  EXPECT_EQ(read_ledger(folder.path()).size(), 2u);
+}
+
+TEST(Ledger, AnUnwritableLedgerIsAnError) {
+  TempDir folder;
+  fs::create_directories(folder.path() / "labels-issued.csv" / "in the way");
+  EXPECT_THROW(append_to_ledger(folder.path(), kFirstSheet), zebrant::FileWriteError);
+  EXPECT_THROW(read_ledger(folder.path()), RunRefused);
+}
+
+}  // namespace
+}  // namespace labrivo

@@ -1,0 +1,16 @@
+// The second independent decoder: ZXingReader (zxing-cpp) as a subprocess.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/tools.hpp"
+
+namespace zebrant::testing {
+
+// Every symbol ZXingReader finds in `image_path`, as zxing names its
+// symbology ("EAN-13", "UPC-A", "ITF", ...) and its text; an EAN/UPC add-on
+// follows the main digits after a blank.
+std::vector<DecodedSymbol> zxing_symbols(const std::string& image_path);
+
+}  // namespace zebrant::testing
