@@ -51,6 +51,13 @@ std::string letter_code(const std::string& text) {
 Command parse_mode(const std::vector<std::string>& arguments) {
   Command command;
   if (arguments.empty()) return command;
+  const auto given = [&](const auto& is_it) {
+    return std::any_of(arguments.begin(), arguments.end(), is_it);
+  };
+  if (given([](const std::string& a) { return a == "--pdf"; }) &&
+      !given([](const std::string& a) { return a == "--pages" || a.rfind("--pages=", 0) == 0; })) {
+    throw UsageError("--pdf goes with --pages N");
+  }
   if (arguments.front() == "--calibration-pdf") {
     if (arguments.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
     command.mode = Command::Mode::calibration_pdf;
@@ -130,7 +137,7 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
 std::string help_text() {
   return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
          "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
-         "               --calibration-pdf | --help]\n"
+         "               --calibration-pdf | --help] [--no-verify]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"

@@ -70,13 +70,6 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   verify_->setToolTip(
       QStringLiteral("Read every label back with a barcode decoder before its page is saved."));
 
-  // On by default: a sheet is saved only when every label on it reads back.
-  verify_ = new QCheckBox(QStringLiteral("Verify labels"), this);
-  verify_->setObjectName(QStringLiteral("verify"));
-  verify_->setChecked(true);
-  verify_->setToolTip(
-      QStringLiteral("Read every label back with a barcode decoder before its page is saved."));
-
   p = new_progress_bar("p", this);
   progressbar = new_progress_bar("progressbar", this);
 
@@ -126,7 +119,6 @@ void Labrivo::place_widgets() {
   grid->addWidget(new QLabel(QStringLiteral("Number of Pages: "), this), 2, 3, Qt::AlignLeft);
   grid->addWidget(numToMake, 2, 4, Qt::AlignLeft);
   grid->addWidget(generate_button_, 3, 2, Qt::AlignCenter);
-  grid->addWidget(verify_, 3, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(verify_, 3, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(p, 4, 0, 1, -1);
   grid->addWidget(progressbar, 5, 0, 1, 5);

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "symbology/version.hpp"
 #include "writer/image_writer.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant {
 

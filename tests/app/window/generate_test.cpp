@@ -207,7 +207,7 @@ void GenerateTest::printing_puts_the_last_run_on_paper_at_true_size() {
   QVERIFY(!print_button->isEnabled());  // nothing to print yet
   child<QCheckBox>(*window, "savePdf")->setChecked(true);
   press_generate(*window);
-  QCOMPARE(child<QLabel>(*window, "message")->text(), QString());
+  QCOMPARE(child<QLabel>(*window, "message")->text(), QStringLiteral("52 of 52 labels verified."));
   QVERIFY(fs::exists(folder.file("ABC000001-000052 barcodes.pdf")));
   QVERIFY(print_button->isEnabled());
 
