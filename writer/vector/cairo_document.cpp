@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "writer/image_writer.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant {
 
