@@ -14,7 +14,6 @@
 #include <mutex>
 
 #include "writer/image_writer.hpp"
-#include "zebrant/build_config.hpp"
 
 namespace zebrant {
 
