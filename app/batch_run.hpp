@@ -15,7 +15,9 @@ namespace labrivo {
 // status: 0 after a complete run, 1 after a failure or a refusal, or when
 // `stop` ended the run early. With `pdf` a batch run also saves its true-size
 // PDF, placed as "labrivo-print.ini" says; a calibration file that cannot be
-// used refuses the run before anything is made.
+// used refuses the run before anything is made. With `command.verify` every
+// label is read back before its sheet is saved, and a batch run's closing line
+// says how many were.
 int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>& stop);
 
 }  // namespace labrivo

@@ -1,5 +1,8 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/digits.hpp"
 #include "core/text_case.hpp"
 
@@ -45,11 +48,16 @@ std::string letter_code(const std::string& text) {
   return zebrant::ascii_upper(text);
 }
 
-}  // namespace
-
-Command parse_command_line(const std::vector<std::string>& arguments) {
+Command parse_mode(const std::vector<std::string>& arguments) {
   Command command;
   if (arguments.empty()) return command;
+  const auto given = [&](const auto& is_it) {
+    return std::any_of(arguments.begin(), arguments.end(), is_it);
+  };
+  if (given([](const std::string& a) { return a == "--pdf"; }) &&
+      !given([](const std::string& a) { return a == "--pages" || a.rfind("--pages=", 0) == 0; })) {
+    throw UsageError("--pdf goes with --pages N");
+  }
   if (arguments.front() == "--calibration-pdf") {
     if (arguments.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
     command.mode = Command::Mode::calibration_pdf;
@@ -114,10 +122,22 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
   return command;
 }
 
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& arguments) {
+  // "--no-verify" goes with any mode, in any place.
+  std::vector<std::string> others;
+  std::copy_if(arguments.begin(), arguments.end(), std::back_inserter(others),
+               [](const std::string& argument) { return argument != "--no-verify"; });
+  Command command = parse_mode(others);
+  command.verify = others.size() == arguments.size();
+  return command;
+}
+
 std::string help_text() {
   return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
          "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
-         "               --calibration-pdf | --help]\n"
+         "               --calibration-pdf | --help] [--no-verify]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -146,6 +166,11 @@ std::string help_text() {
          "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
          "                      cross marks to print and measure (see the README).\n"
          "  labrivo --help      Shows this text.\n"
+         "\n"
+         "Before a page is saved, every label on it is read back by a barcode decoder\n"
+         "from the page image and must read as its code and number; a label that does\n"
+         "not fails the run and the page is not saved. --no-verify saves pages without\n"
+         "that check (the window has a checkbox for it).\n"
          "\n"
          "Every mode works in the current folder: conf.ini is read and written there, and\n"
          "every page is saved there as \"<code><first>-<last> barcodes.png\".\n"

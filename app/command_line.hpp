@@ -1,6 +1,7 @@
 // Labrivo's command line: no arguments opens the window, `--pages N` makes N
 // pages without a window, `--reprint FIRST-LAST` makes issued labels again,
-// `--help` explains them.
+// `--help` explains them; `--no-verify` with any mode saves sheets without
+// reading their labels back.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,7 @@ struct Command {
   std::string last;                        // reprint: six digits, not below first
   std::optional<std::string> letter_code;  // reprint: instead of the stored one
   bool pdf = false;                        // batch mode: also the run's true-size PDF
+  bool verify = true;                      // read every label back before its sheet is saved
 };
 
 // The largest page count, as in the window's page-count field (three digits).

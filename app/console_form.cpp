@@ -6,8 +6,13 @@
 namespace labrivo {
 
 ConsoleForm::ConsoleForm(const Settings& settings, int pages, std::ostream& progress,
-                         const std::atomic<bool>& stop, int start_slot)
-    : settings_(settings), pages_(pages), progress_(progress), stop_(stop), start_slot_(start_slot) {}
+                         const std::atomic<bool>& stop, int start_slot, bool verify)
+    : settings_(settings),
+      pages_(pages),
+      progress_(progress),
+      stop_(stop),
+      start_slot_(start_slot),
+      verify_(verify) {}
 
 void ConsoleForm::set_number(const std::string& number) { settings_.number = val1(number); }
 

@@ -14,9 +14,10 @@ class ConsoleForm : public Form {
  public:
   // `stop` is raised from outside (a signal handler) to end the run after the
   // current label.
-  // The first label goes into cell `start_slot` of the first sheet.
+  // The first label goes into cell `start_slot` of the first sheet. `verify`:
+  // read every label back before its sheet is saved.
   ConsoleForm(const Settings& settings, int pages, std::ostream& progress, const std::atomic<bool>& stop,
-              int start_slot = 1);
+              int start_slot = 1, bool verify = true);
 
   std::string top_text() const override { return settings_.top_text; }
   std::string bottom_text() const override { return settings_.bottom_text; }
@@ -31,6 +32,7 @@ class ConsoleForm : public Form {
   void process_events() override {}
   bool stop_requested() const override { return stop_; }
   int start_slot() const override { return start_slot_; }
+  bool verify_labels() const override { return verify_; }
   // Starts at the next free number and says so.
   StartChoice choose_start(const StartConflict& question) override;
   // A reprint uses this letter code instead of the stored one.
@@ -47,6 +49,7 @@ class ConsoleForm : public Form {
   std::ostream& progress_;
   const std::atomic<bool>& stop_;
   int start_slot_;
+  bool verify_;
 };
 
 }  // namespace labrivo

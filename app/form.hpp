@@ -43,6 +43,9 @@ class Form {
   // A remark about the run that is no failure (a caption printed smaller to
   // fit its labels). Ignored unless the form has somewhere to show it.
   virtual void notice(const std::string& /*message*/) {}
+
+  // Whether every label is read back by the decoder before its sheet is saved.
+  virtual bool verify_labels() const { return true; }
 };
 
 }  // namespace labrivo

@@ -34,6 +34,8 @@ class LabelSheet {
   void place_label(int index, const zebrant::Image& symbol, const std::optional<PlacedCaption>& caption);
 
   const zebrant::Image& image() const { return image_; }
+  // The page's pixels, for reading the labels back before the page is saved.
+  zebrant::Image& pixels() { return image_; }
 
  private:
   zebrant::Image image_;

@@ -26,7 +26,7 @@ bool display_available() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-int run_window(int argc, char** argv) {
+int run_window(int argc, char** argv, bool verify) {
   if (!display_available()) {
     std::cerr
         << "labrivo: there is no display to show the window on (DISPLAY is not set).\n"
@@ -43,6 +43,7 @@ int run_window(int argc, char** argv) {
     return 1;
   }
   labrivo::Labrivo window(settings);
+  window.set_verify_labels(verify);
   window.show();
   return application.exec();
 }
@@ -72,5 +73,5 @@ int main(int argc, char** argv) {
     case labrivo::Command::Mode::window:
       break;
   }
-  return run_window(argc, argv);
+  return run_window(argc, argv, command.verify);
 }

@@ -73,6 +73,7 @@ bool SheetRun::generate() {
   const RunLayout layout = RunLayout::for_pages(pages(), form_.start_slot());
   refuse_path_in_letter_code(start.letter_code);
   refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
+  if (form_.verify_labels()) refuse_verification_without_decoder();
 
   // From here on no other run can issue numbers in this folder: what it says
   // is issued is read now, and is what counts.
@@ -116,6 +117,7 @@ bool SheetRun::reprint(const std::string& first, const std::string& last) {
   const long long from = read_whole_number(first, "Label number", kNumbersInAll);
   const long long to = read_whole_number(last, "Label number", kNumbersInAll);
   const RunLayout layout(to - from + 1, form_.start_slot());
+  if (form_.verify_labels()) refuse_verification_without_decoder();
   const RunLock lock(folder_);
   if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
     throw RunRefused("The label " + label_letter_code(start.letter_code) + increment_code_of(*never) +
@@ -189,10 +191,14 @@ bool SheetRun::generate_work() {
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
   SheetLabels labels{page.top_text, page.bottom_text, std::vector<std::string>(first_cell)};
+  // Only the cells that get a label are read back; skipped cells stay empty.
+  const bool verify = form_.verify_labels();
+  std::vector<PlacedLabel> placed;
   for (int q = first_cell; q < end_cell; ++q) {
     labels.codes.push_back(page.letter_code + increment_code(n));
     auto symbol =
         code39(labels.codes.back(), std::make_shared<zebrant::ImageWriter>(), {{"add_checksum", false}});
+    if (verify) placed.push_back({q, label_reading(*symbol, labels.codes.back())});
     // The symbol goes through its scratch file and is read back from it.
     const std::string file = symbol->save((folder_ / kSymbolFileStem).string());
     const zebrant::Image image = zebrant::read_png(file);
@@ -211,6 +217,10 @@ bool SheetRun::generate_work() {
   form_.process_events();
   if (form_.stop_requested()) return false;
 
+  // Every label placed for verification must read back before the sheet leaves
+  // the program (none are, when verification is off): a sheet that fails is
+  // neither saved nor written to the ledger.
+  verification.check(sheet.pixels(), placed);
   save_sheet(sheet, labels, first_number, increment_code(n - 1));
   return true;
 }

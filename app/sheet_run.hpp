@@ -15,6 +15,7 @@
 #include "app/run_layout.hpp"
 #include "app/run_refused.hpp"
 #include "app/settings.hpp"
+#include "app/sheet_verification.hpp"
 
 namespace labrivo {
 
@@ -77,6 +78,10 @@ class SheetRun {
 
   // Run counter: labels made by this run so far.
   long long n = 0;
+
+  // Reads each sheet's labels back before the sheet is saved, when the form asks
+  // for it; counts the labels verified.
+  SheetVerification verification;
 
  private:
   // The run's values: fixed at the start of generate(), else the form's current ones.

@@ -35,7 +35,7 @@ std::size_t resident_bytes() {
 // memory whenever the run lets events through, after every label.
 class FixedForm : public labrivo::Form {
  public:
-  explicit FixedForm(int pages = 1) : pages_(pages) {}
+  explicit FixedForm(int pages = 1, bool verify = true) : pages_(pages), verify_(verify) {}
   std::string top_text() const override { return "Herbarium Hamburgense"; }
   std::string bottom_text() const override { return "Flora of Madagascar"; }
   std::string letter_code() const override { return "HBG"; }
@@ -45,11 +45,13 @@ class FixedForm : public labrivo::Form {
   void set_run_progress(int) override {}
   void set_page_progress(int) override {}
   void process_events() override { peak_resident_bytes = std::max(peak_resident_bytes, resident_bytes()); }
+  bool verify_labels() const override { return verify_; }
 
   std::size_t peak_resident_bytes = 0;
 
  private:
   int pages_;
+  bool verify_;
 };
 
 // The sheet as libpng with zlib writes it at the settings that suit label
@@ -104,10 +106,12 @@ double cpu_seconds_of(const auto& work) {
   return cpu_seconds() - start;
 }
 
+// Argument 1: every label is read back before the sheet is saved, as Labrivo
+// does by default; 0: without that verification.
 void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   const zebrant::testing::ScratchFolder scratch("labrivo-bench");
   const fs::path& folder = scratch.path();
-  FixedForm form;
+  FixedForm form(1, state.range(0) != 0);
   labrivo::SheetRun run(form, folder);
   double page_seconds = 0, libpng_seconds = 0, ours_seconds = 0;
   std::size_t libpng_bytes = 0, ours_bytes = 0;
@@ -134,7 +138,13 @@ void BM_PageAgainstBareSheetEncoding(benchmark::State& state) {
   state.counters["libpng_zlib_kB"] = static_cast<double>(libpng_bytes) / 1000;
   state.counters["page_kB"] = static_cast<double>(ours_bytes) / 1000;
 }
-BENCHMARK(BM_PageAgainstBareSheetEncoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageAgainstBareSheetEncoding)
+    ->ArgName("verified")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
 // resident memory during a run must not grow with the number of pages: the

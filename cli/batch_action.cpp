@@ -11,6 +11,7 @@
 #include "cli/output_path.hpp"
 #include "cli/symbol_arguments.hpp"
 #include "cli/usage_error.hpp"
+#include "cli/verify_checks.hpp"
 #include "cli/writer_arguments.hpp"
 #include "symbology/batch_names.hpp"
 #include "symbology/registry.hpp"
@@ -62,6 +63,7 @@ void check_names(const std::string& pattern, const BatchNamePattern& name, CodeL
 void run_batch(const BatchArguments& args, std::ostream& out) {
   const std::string type = checked_type(args.type);
   const std::string barcode = checked_barcode(args.barcode);
+  if (args.verify) refuse_unverifiable(barcode);
   CodeLines lines(args.input);
   const BatchNamePattern name(args.pattern, lines.last_line());
   check_names(args.pattern, name, lines);
@@ -69,6 +71,7 @@ void run_batch(const BatchArguments& args, std::ostream& out) {
   BatchSettings settings;
   settings.barcode = barcode;
   settings.jobs = args.jobs;
+  settings.verify = args.verify;
   settings.writer_options = choose_writer(type, args.compress).options;
   settings.writer_options.update(writer_options(args.writer, type));
   add_writer_options(args.symbol, barcode, settings.writer_options);

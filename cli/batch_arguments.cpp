@@ -34,6 +34,9 @@ void add_batch_arguments(CLI::App* command, BatchArguments& args) {
       ->check(CLI::Range(1u, 1024u));
   add_writer_arguments(command, args.writer);
   add_symbol_options(*command, args.symbol);
+  command->add_flag("--verify", args.verify,
+                    "Read every barcode back with a decoder before writing it; a line that does not read "
+                    "back as its code is a failed line and leaves no file.");
 }
 
 }  // namespace zebrant::cli

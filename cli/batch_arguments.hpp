@@ -17,6 +17,7 @@ struct BatchArguments {
   unsigned jobs = 0;         // 0: one per core
   WriterArguments writer;
   SymbolArguments symbol;
+  bool verify = false;  // read every barcode back before writing it
 };
 
 }  // namespace zebrant::cli

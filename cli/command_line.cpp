@@ -58,6 +58,10 @@ CommandLine::CommandLine(std::string program)
   batch_->group("Actions");
   add_batch_arguments(batch_, batch_arguments_);
 
+  create_->add_flag("--verify", args.verify,
+                    "Read the barcode back with a decoder before writing it; write nothing and fail "
+                    "unless it reads back as its data.");
+
   list_ = app_.add_subcommand("list", "List available image and code types.");
   list_->group("Actions");
 }

@@ -2,8 +2,10 @@
 
 #include "cli/output_choice.hpp"
 #include "cli/output_path.hpp"
+#include "cli/verify_checks.hpp"
 #include "cli/writer_arguments.hpp"
 #include "symbology/registry.hpp"
+#include "symbology/verified_output.hpp"
 
 namespace zebrant::cli {
 
@@ -11,6 +13,7 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   // The type is tested first, so a command with both wrong reports only the type.
   const std::string type = checked_type(args.type);
   const std::string barcode = checked_barcode(args.barcode);
+  if (args.verify) refuse_unverifiable(barcode);
   const ConstructorOptions constructor = constructor_options(args.symbol, barcode);
   WriterChoice choice = choose_writer(type, args.compress);
   choice.options.update(writer_options(args.writer, type));
@@ -18,7 +21,10 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   const std::string output = absolute_output_path(args.output);
   // What the registry's generate does, with the constructor options.
   const std::string file =
-      get(barcode, args.code, choice.writer, constructor)->save(output, choice.options, args.text);
+      args.verify
+          ? generate_verified(barcode, args.code, choice.writer, output, choice.options, args.text,
+                              constructor)
+          : get(barcode, args.code, choice.writer, constructor)->save(output, choice.options, args.text);
   out << "New barcode saved as " << file << ".\n";
 }
 

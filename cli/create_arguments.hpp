@@ -20,6 +20,7 @@ struct CreateArguments {
   std::string type = "svg";  // also when -t is not offered
   WriterArguments writer;
   SymbolArguments symbol;
+  bool verify = false;  // read the barcode back before writing it
 };
 
 }  // namespace zebrant::cli

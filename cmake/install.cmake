@@ -34,6 +34,10 @@ if(ZEBRANT_WITH_IMAGING)
   list(APPEND ZEBRANT_PC_MODULES freetype2 libpng libjpeg libtiff-4)
   list(APPEND ZEBRANT_PC_LIBRARIES -lgif)
 endif()
+if(ZEBRANT_HAS_DECODER)
+  list(APPEND ZEBRANT_CMAKE_DEPENDENCIES ZXing)
+  list(APPEND ZEBRANT_PC_MODULES zxing)
+endif()
 
 set(ZEBRANT_FIND_DEPENDENCIES "")
 foreach(dependency IN LISTS ZEBRANT_CMAKE_DEPENDENCIES)
@@ -79,5 +83,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What a program that links the static library needs besides.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev, libdeflate-dev, libcairo2-dev")
+    "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev, libdeflate-dev, libcairo2-dev, libzxing-dev")
 include(CPack)

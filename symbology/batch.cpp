@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "symbology/registry.hpp"
+#include "symbology/verified_output.hpp"
 
 namespace zebrant {
 
@@ -104,6 +105,10 @@ std::string make_batch_file(const BatchCode& code, const std::string& output, Ba
                             const BatchSettings& settings) {
   // The symbol refers to the worker's writer without owning it.
   const std::shared_ptr<BaseWriter> borrowed(std::shared_ptr<BaseWriter>{}, &writer);
+  if (settings.verify) {
+    return generate_verified(settings.barcode, code.code, borrowed, output, settings.writer_options,
+                             std::nullopt, settings.constructor_options);
+  }
   const std::unique_ptr<Barcode> symbol =
       get_class(settings.barcode)(code.code, borrowed, settings.constructor_options);
   return symbol->save(output, settings.writer_options);

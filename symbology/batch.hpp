@@ -30,6 +30,9 @@ struct BatchSettings {
   WriterOptions writer_options;
   ConstructorOptions constructor_options;
   unsigned jobs = 0;  // worker threads; 0: one per core
+  // Each file is written only when what was drawn reads back as its code
+  // (see generate_verified); a code that does not is a failed code.
+  bool verify = false;
 };
 
 // What happened to each code, reported one call at a time (never two at once),
@@ -51,7 +54,8 @@ using BatchNamer = std::function<std::string(const BatchCode&)>;
 
 // The work for one code: the symbol made with the settings' barcode and
 // constructor options and saved through `writer` under `output`; returns the
-// full file name. Throws what the symbol or the writer throws.
+// full file name. Throws what the symbol or the writer throws, and with
+// `settings.verify` what generate_verified throws.
 std::string make_batch_file(const BatchCode& code, const std::string& output, BaseWriter& writer,
                             const BatchSettings& settings);
 

@@ -67,7 +67,11 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
       }
     } keep{run, last_sheets_};
     // A partly used sheet is the first sheet of one run only.
-    if (work(run)) start_slot_->setValue(1);
+    if (work(run)) {
+      start_slot_->setValue(1);
+      report_outcome(QString::fromStdString(
+          verification_summary(run.verification.labels_verified, run.n, verify_labels())));
+    }
   } catch (const std::exception& error) {
     report_failure(QString::fromUtf8(error.what()));
   } catch (...) {
@@ -129,7 +133,16 @@ bool Labrivo::print_last_run(QPrinter& printer) {
   }
 }
 
+void Labrivo::report_outcome(const QString& message) {
+  // A notice of the run (a caption printed smaller) stays in front of it.
+  const QString notice = message_->text();
+  const QString outcome = message.left(1).toUpper() + message.mid(1) + QStringLiteral(".");
+  message_->setStyleSheet(QString());
+  message_->setText(notice.isEmpty() ? outcome : notice + QStringLiteral(" ") + outcome);
+}
+
 void Labrivo::report_failure(const QString& message) {
+  message_->setStyleSheet(QStringLiteral("color: #b00020;"));
   message_->setText(message);
   std::cerr << "labrivo: " << message.toStdString() << std::endl;
 }

@@ -63,6 +63,13 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   generate_button_->setObjectName(QStringLiteral("generate"));
   connect(generate_button_, &QPushButton::clicked, this, &Labrivo::generate);
 
+  // On by default: a sheet is saved only when every label on it reads back.
+  verify_ = new QCheckBox(QStringLiteral("Verify labels"), this);
+  verify_->setObjectName(QStringLiteral("verify"));
+  verify_->setChecked(true);
+  verify_->setToolTip(
+      QStringLiteral("Read every label back with a barcode decoder before its page is saved."));
+
   p = new_progress_bar("p", this);
   progressbar = new_progress_bar("progressbar", this);
 
@@ -112,6 +119,7 @@ void Labrivo::place_widgets() {
   grid->addWidget(new QLabel(QStringLiteral("Number of Pages: "), this), 2, 3, Qt::AlignLeft);
   grid->addWidget(numToMake, 2, 4, Qt::AlignLeft);
   grid->addWidget(generate_button_, 3, 2, Qt::AlignCenter);
+  grid->addWidget(verify_, 3, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(p, 4, 0, 1, -1);
   grid->addWidget(progressbar, 5, 0, 1, 5);
   // Below the form and its bars, so that the five fields keep their places.
@@ -129,6 +137,8 @@ std::string Labrivo::letter_code() const { return tcode->text().toStdString(); }
 std::string Labrivo::number() const { return code->text().toStdString(); }
 std::string Labrivo::page_count() const { return numToMake->text().toStdString(); }
 
+bool Labrivo::verify_labels() const { return verify_->isChecked(); }
+void Labrivo::set_verify_labels(bool verify) { verify_->setChecked(verify); }
 int Labrivo::start_slot() const { return start_slot_->value(); }
 
 void Labrivo::set_number(const std::string& number) { code->setText(from_utf8(number)); }
@@ -141,7 +151,7 @@ void Labrivo::notice(const std::string& message) { message_->setText(from_utf8(m
 void Labrivo::lock_form(bool locked) {
   for (QWidget* input :
        std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_,
-                                       start_slot_, reprint_button_, save_pdf_})
+                                       start_slot_, reprint_button_, save_pdf_, verify_})
     input->setEnabled(!locked);
   print_button_->setEnabled(!locked && !last_sheets_.empty());
 }

@@ -52,6 +52,11 @@ class Labrivo : public QWidget, public Form {
   // Shown in the message line.
   void notice(const std::string& message) override;
 
+  bool verify_labels() const override;
+
+  // Ticks or clears the "Verify labels" checkbox.
+  void set_verify_labels(bool verify);
+
  public slots:
   // The Generate button: one whole run with the form locked. A failure ends the
   // run and is shown in the message line and on standard error.
@@ -80,6 +85,8 @@ class Labrivo : public QWidget, public Form {
   // Runs `work` with the form locked; a failure is shown, never thrown. After a
   // complete run the start cell goes back to 1.
   void run_locked(const std::function<bool(SheetRun&)>& work);
+  // The run's closing line (how many labels were verified), in the message line.
+  void report_outcome(const QString& message);
 
   RuledField* topText;
   RuledField* bottomText;
@@ -88,6 +95,7 @@ class Labrivo : public QWidget, public Form {
   RuledField* numToMake;
   QLabel* count_line_;
   QPushButton* generate_button_;
+  QCheckBox* verify_;
   QProgressBar* p;
   QProgressBar* progressbar;
   QSpinBox* start_slot_;

@@ -24,6 +24,7 @@ class FakeForm : public Form {
   // Runs inside process_events, as a window's handlers would.
   std::function<void(FakeForm&)> on_events;
   bool stop = false;
+  bool verify = true;
   int slot = 1;
   // The questions the run asked, and how they are answered.
   std::vector<StartConflict> questions;
@@ -43,6 +44,7 @@ class FakeForm : public Form {
     if (on_events) on_events(*this);
   }
   bool stop_requested() const override { return stop; }
+  bool verify_labels() const override { return verify; }
   int start_slot() const override { return slot; }
   StartChoice choose_start(const StartConflict& question) override {
     questions.push_back(question);

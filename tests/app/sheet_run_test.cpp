@@ -70,6 +70,7 @@ class TwoPageRun : public ::testing::Test {
     SheetRun run(form_, folder_.path());
     completed_ = run.generate();
     counter_ = run.n;
+    verified_ = run.verification.labels_verified;
   }
   std::string file(const std::string& name) const { return folder_.file(name); }
 
@@ -83,6 +84,7 @@ class TwoPageRun : public ::testing::Test {
   FakeForm form_;
   bool completed_ = false;
   long long counter_ = 0;
+  long long verified_ = 0;
 };
 
 TEST_F(TwoPageRun, MakesScannableSheetsAtTheirCoordinatesAndStoresTheNextNumber) {
@@ -100,6 +102,7 @@ void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
   SCOPED_TRACE("saves two sheets and stores the next free number");
   EXPECT_TRUE(completed_);
   EXPECT_EQ(counter_, 104);
+  EXPECT_EQ(verified_, 104);  // every label read back before its sheet was saved
   // The lock file is gone once the run has ended; the ledger stays.
   EXPECT_EQ(files_in(folder_.path()),
             (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "labels-issued.csv", "tmp.png",

@@ -30,6 +30,33 @@ TEST(CommandLine, ChoosesTheMode) {
   EXPECT_EQ(parse_command_line({"--pages", "999"}).pages, 999);
 }
 
+TEST(CommandLine, NoVerifyGoesWithEitherModeInAnyPlace) {
+  EXPECT_TRUE(parse_command_line({}).verify);
+  EXPECT_TRUE(parse_command_line({"--pages", "2"}).verify);
+  const struct {
+    std::vector<std::string> arguments;
+    Command::Mode mode;
+    int pages;
+  } cases[] = {
+      {{"--no-verify"}, Command::Mode::window, 0},
+      {{"--no-verify", "--pages", "2"}, Command::Mode::batch, 2},
+      {{"--pages", "2", "--no-verify"}, Command::Mode::batch, 2},
+      {{"--pages=4", "--no-verify"}, Command::Mode::batch, 4},
+  };
+  for (const auto& c : cases) {
+    const Command command = parse_command_line(c.arguments);
+    EXPECT_EQ(command.mode, c.mode);
+    EXPECT_EQ(command.pages, c.pages);
+    EXPECT_FALSE(command.verify);
+  }
+  try {
+    parse_command_line({"--pages", "--no-verify"});
+    ADD_FAILURE() << "accepted --pages without a number";
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(), "--pages needs the number of pages");
+  }
+}
+
 TEST(CommandLine, ReprintAndStartSlot) {
   Command command = parse_command_line({"--pages", "2", "--start-slot", "17"});
   EXPECT_EQ(command.mode, Command::Mode::batch);
@@ -101,11 +128,12 @@ TEST(LabrivoProgram, HelpExplainsEveryMode) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
   for (const char* fact :
-       {"Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n", "--calibration-pdf | --help]\n",
-        "labrivo --pages N", "(0 to 999)", "Opens the window", "conf.ini",
-        "\"<code><first>-<last> barcodes.png\"", "1 after an error", "labrivo --reprint FIRST-LAST",
-        "(1 to 52, counted row by\n", "labrivo.lock",
-        "labels-issued.csv (time,user,host,letter_code,first,last,file,\nkind)", "labrivo --pages N --pdf"})
+       {"Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n",
+        "--calibration-pdf | --help] [--no-verify]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
+        "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error",
+        "labrivo --reprint FIRST-LAST", "(1 to 52, counted row by\n", "labrivo.lock",
+        "labels-issued.csv (time,user,host,letter_code,first,last,file,\nkind)", "labrivo --pages N --pdf",
+        "--no-verify saves pages"})
     EXPECT_NE(result.out.find(fact), std::string::npos) << fact;
 }
 
@@ -126,9 +154,22 @@ TEST(LabrivoBatchMode, MakesThePagesAndStoresTheNextNumber) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "labrivo: page 1 of 1: 52 labels\n"
-            "labrivo: 1 page made; the next free number is 000152\n");
+            "labrivo: 1 page made; 52 of 52 labels verified; the next free number is 000152\n");
   EXPECT_TRUE(std::filesystem::exists(folder.file("XYZ000100-000151 barcodes.png")));
   EXPECT_EQ(read_file(folder.file("conf.ini")), "A\nB\nXYZ\n000152");
+}
+
+TEST(LabrivoBatchMode, NoVerifyMakesThePagesWithoutReadingThemBack) {
+  TempDir folder;
+  write_file(folder.file("conf.ini"), "A\nB\nXYZ\n000100");
+  ScopedWorkingDirectory in_folder(folder.path());
+  const auto result = run_command({LABRIVO_PATH, "--pages", "1", "--no-verify"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "labrivo: page 1 of 1: 52 labels\n"
+            "labrivo: 1 page made; labels not read back (verification is off); the next free number is "
+            "000152\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.file("XYZ000100-000151 barcodes.png")));
 }
 
 TEST(LabrivoBatchMode, ZeroPagesWithoutSettingsFileWritesTheBuiltInValues) {
@@ -136,7 +177,7 @@ TEST(LabrivoBatchMode, ZeroPagesWithoutSettingsFileWritesTheBuiltInValues) {
   ScopedWorkingDirectory in_folder(folder.path());
   const auto result = run_command({LABRIVO_PATH, "--pages=0"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.err, "labrivo: 0 pages made; the next free number is 000001\n");
+  EXPECT_EQ(result.err, "labrivo: 0 pages made; 0 of 0 labels verified; the next free number is 000001\n");
   EXPECT_EQ(read_file(folder.file("conf.ini")), "\n\n\n000001");
 }
 

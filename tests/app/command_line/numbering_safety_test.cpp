@@ -222,7 +222,7 @@ TEST(ReprintProgram, MakesIssuedLabelsAgainAndRefusesOthers) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err,
             "labrivo: page 1 of 1: 2 labels\n"
-            "labrivo: 1 page made; the next free number is 000003\n");
+            "labrivo: 1 page made; 2 of 2 labels verified; the next free number is 000003\n");
 
   result = run_command({LABRIVO_PATH, "--reprint", "000002-000003"});
   EXPECT_EQ(result.exit_code, 1);

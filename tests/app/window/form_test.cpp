@@ -90,6 +90,7 @@ void FormTest::widgets_sit_on_the_grid_of_the_layout() {
       {child<QLabel>(*window, "countLine"), 3, 3, 2, Qt::AlignRight},
       {child<QProgressBar>(*window, "p"), 4, 0, grid->columnCount(), {}},
       {child<QProgressBar>(*window, "progressbar"), 5, 0, 5, {}},
+      {child<QCheckBox>(*window, "verify"), 3, 0, 2, Qt::AlignLeft},
   };
   for (const Placement& expected : placements) {
     const int index = grid->indexOf(expected.widget);

@@ -32,6 +32,7 @@ std::vector<QWidget*> inputs(const Labrivo& window) {
   for (const char* name : {"topText", "bottomText", "tcode", "code", "numToMake"})
     widgets.push_back(field(window, name));
   widgets.push_back(child<QPushButton>(window, "generate"));
+  widgets.push_back(child<QCheckBox>(window, "verify"));
   return widgets;
 }
 
@@ -96,7 +97,7 @@ void GenerateTest::one_page_run_saves_the_sheet_and_the_next_number() {
   QVERIFY(moves > 52);
   QVERIFY(locked_throughout);
   QVERIFY(all_enabled(*window));
-  QCOMPARE(child<QLabel>(*window, "message")->text(), QString());
+  QCOMPARE(child<QLabel>(*window, "message")->text(), QStringLiteral("52 of 52 labels verified."));
 
   // Every label on the sheet scans as its own number.
   const auto decoded = zebrant::testing::zbar_decode(folder.file("ABC000001-000052 barcodes.png"));
@@ -105,6 +106,25 @@ void GenerateTest::one_page_run_saves_the_sheet_and_the_next_number() {
     expected.insert(QStringLiteral("ABC%1").arg(k, 6, 10, QLatin1Char('0')).toStdString());
   QCOMPARE(std::set<std::string>(decoded.begin(), decoded.end()), expected);
   QCOMPARE(decoded.size(), std::size_t{52});
+}
+
+void GenerateTest::verification_is_on_by_default_and_can_be_turned_off() {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  auto window = open_window(Settings{"Top", "Bottom", "OFF", "000001"});
+  QCheckBox* verify = child<QCheckBox>(*window, "verify");
+  QVERIFY(verify->isChecked());
+  QVERIFY(window->verify_labels());
+  QTest::mouseClick(verify, Qt::LeftButton);
+  QVERIFY(!window->verify_labels());
+  press_generate(*window);
+  QCOMPARE(sheet_files(folder.path()), std::vector<std::string>{"OFF000001-000052 barcodes.png"});
+  QCOMPARE(child<QLabel>(*window, "message")->text(),
+           QStringLiteral("Labels not read back (verification is off)."));
+  QVERIFY(!verify->isChecked());
+  QVERIFY(verify->isEnabled());
+  window->set_verify_labels(true);
+  QVERIFY(verify->isChecked());
 }
 
 void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
@@ -126,7 +146,7 @@ void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
   QVERIFY(sheet_files(folder.path()).empty());
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
 
-  // The form goes on working: mend the letter code, and the next run clears the message.
+  // The form goes on working: mend the letter code, and the next run replaces the message.
   QLineEdit* tcode = field(*window, "tcode");
   clear_by_keys(tcode);
   QTest::keyClicks(tcode, QStringLiteral("eco"));
@@ -134,7 +154,7 @@ void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
   clear_by_keys(field(*window, "numToMake"));
   QTest::keyClick(field(*window, "numToMake"), '0');
   press_generate(*window);
-  QCOMPARE(message->text(), QString());
+  QCOMPARE(message->text(), QStringLiteral("0 of 0 labels verified."));
   QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nECO\n000001"));
 }
 
@@ -187,7 +207,7 @@ void GenerateTest::printing_puts_the_last_run_on_paper_at_true_size() {
   QVERIFY(!print_button->isEnabled());  // nothing to print yet
   child<QCheckBox>(*window, "savePdf")->setChecked(true);
   press_generate(*window);
-  QCOMPARE(child<QLabel>(*window, "message")->text(), QString());
+  QCOMPARE(child<QLabel>(*window, "message")->text(), QStringLiteral("52 of 52 labels verified."));
   QVERIFY(fs::exists(folder.file("ABC000001-000052 barcodes.pdf")));
   QVERIFY(print_button->isEnabled());
 

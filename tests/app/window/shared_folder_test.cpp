@@ -85,7 +85,7 @@ void SharedFolderTest::generate_is_refused_while_a_batch_run_holds_the_folder() 
   // Now free, the window's run asks and, by default, continues after them.
   answer_next_dialog<QMessageBox>(window.get(), [](QMessageBox* box) { box->defaultButton()->click(); });
   press(*window, "generate");
-  QCOMPARE(message(*window), QString());
+  QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000261"));
   QCOMPARE(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 260));
 }
@@ -109,7 +109,7 @@ void SharedFolderTest::a_batch_run_is_refused_while_the_window_runs() {
   const std::string refusal = match[1];
   QVERIFY2(std::regex_match(refusal, match, kInUse), refusal.c_str());
   QCOMPARE(match[1].str(), std::to_string(::getpid()));
-  QCOMPARE(message(*window), QString());
+  QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
   QCOMPARE(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 52));
   QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nXYZ\n000053"));
 }
@@ -143,7 +143,7 @@ void SharedFolderTest::each_answer_to_the_start_question() {
 
   answer_with("reprintTyped");
   press(*window, "generate");
-  QCOMPARE(message(*window), QString());
+  QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
   QCOMPARE(sheet_paths(folder.path()),
            std::vector<std::string>{folder.file("XYZ000001-000052 reprint barcodes.png")});
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
@@ -151,7 +151,7 @@ void SharedFolderTest::each_answer_to_the_start_question() {
 
   answer_with("startAtNextFree");
   press(*window, "generate");
-  QCOMPARE(message(*window), QString());
+  QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000105"));
   QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nXYZ\n000105"));
   QCOMPARE(labels_on({folder.file("XYZ000053-000104 barcodes.png")}), label_texts("XYZ", 53, 104));
@@ -168,7 +168,7 @@ void SharedFolderTest::start_cell_and_reprint_button() {
   start_cell->setValue(51);
   set_pages(*window, '1');
   press(*window, "generate");
-  QCOMPARE(message(*window), QString());
+  QCOMPARE(message(*window), QStringLiteral("2 of 2 labels verified."));
   QCOMPARE(sheet_paths(folder.path()),
            std::vector<std::string>{folder.file("XYZ000001-000002 barcodes.png")});
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000003"));
@@ -194,7 +194,7 @@ void SharedFolderTest::start_cell_and_reprint_button() {
     dialog->accept();
   });
   press(*window, "reprint");
-  QCOMPARE(message(*window), QString());
+  QCOMPARE(message(*window), QStringLiteral("2 of 2 labels verified."));
   QCOMPARE(labels_on({folder.file("XYZ000001-000002 reprint barcodes.png")}), label_texts("XYZ", 1, 2));
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000003"));
   QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nXYZ\n000003"));

@@ -1,6 +1,7 @@
 // Opening the window and driving its widgets the way a user does.
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>

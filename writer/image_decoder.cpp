@@ -1,0 +1,68 @@
+#include "writer/image_decoder.hpp"
+
+#include "zebrant/build_config.hpp"
+
+#if ZEBRANT_HAS_DECODER
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#endif
+
+#include <algorithm>
+
+namespace zebrant {
+
+bool decoder_available() { return build_config::has_decoder; }
+
+#if ZEBRANT_HAS_DECODER
+
+namespace {
+
+ZXing::BarcodeFormats formats_to_search(std::string_view format) {
+  if (format.empty()) return ZXing::BarcodeFormat::LinearCodes;
+  const ZXing::BarcodeFormat wanted = ZXing::BarcodeFormatFromString(std::string(format));
+  if (wanted == ZXing::BarcodeFormat::None ||
+      !ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(wanted))
+    throw std::invalid_argument("The decoder reads no linear symbology named '" + std::string(format) + "'.");
+  return wanted;
+}
+
+}  // namespace
+
+std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optional<PixelRect>& region,
+                                          std::string_view format) {
+  const ZXing::BarcodeFormats formats = formats_to_search(format);
+  int left = 0, top = 0, right = image.width() - 1, bottom = image.height() - 1;
+  if (region) {
+    left = std::max(left, region->left);
+    top = std::max(top, region->top);
+    right = std::min(right, region->right);
+    bottom = std::min(bottom, region->bottom);
+  }
+  if (image.empty() || right < left || bottom < top) return {};
+
+  const auto pixel_format =
+      image.format() == PixelFormat::RGBA ? ZXing::ImageFormat::RGBX : ZXing::ImageFormat::RGB;
+  const ZXing::ImageView whole(image.data().data(), image.width(), image.height(), pixel_format);
+  const ZXing::ImageView view = whole.cropped(left, top, right - left + 1, bottom - top + 1);
+  // Rendered symbols lie straight; turning the image round would only cost time.
+  const auto hints = ZXing::DecodeHints().setFormats(formats).setTryHarder(true).setTryRotate(false);
+
+  std::vector<DecodedSymbol> found;
+  for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+    if (!result.isValid()) continue;
+    found.push_back(
+        {ZXing::ToString(result.format()), result.text(), result.contentType() == ZXing::ContentType::GS1});
+  }
+  return found;
+}
+
+#else
+
+std::vector<DecodedSymbol> decode_symbols(const Image&, const std::optional<PixelRect>&, std::string_view) {
+  throw DecoderUnavailableError(
+      "This build has no decoder, so nothing can be read back (verification is off).");
+}
+
+#endif
+
+}  // namespace zebrant
