@@ -36,7 +36,8 @@ void SheetVerification::check(zebrant::Image& sheet, const std::vector<PlacedLab
   std::string first_fault;
   int faults = 0;
   for (const PlacedLabel& label : labels) {
-    const auto fault = zebrant::read_back_fault(sheet, label.expected, label_region(label.index));
+    // A cell holds its one label; the first reading of it settles the question.
+    const auto fault = zebrant::read_back_fault(sheet, label.expected, label_region(label.index), true);
     if (!fault) {
       ++labels_verified;
       continue;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/form.hpp"
 #include "app/sheet_run.hpp"
@@ -145,6 +146,46 @@ BENCHMARK(BM_PageAgainstBareSheetEncoding)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// What reading every label back adds to a page: each iteration makes the page
+// without and with verification, in alternating order, so both meet the same
+// load; the counters are the medians of the paired ratios and their spread.
+void BM_VerificationCost(benchmark::State& state) {
+  const zebrant::testing::ScratchFolder scratch("labrivo-bench");
+  FixedForm plain_form(1, false), verified_form(1, true);
+  labrivo::SheetRun plain(plain_form, scratch.path()), verified(verified_form, scratch.path());
+  const auto page = [](labrivo::SheetRun& run) {
+    run.n = 0;
+    return cpu_seconds_of([&] { run.generate_work(); });
+  };
+  std::vector<double> ratios, plain_ms, verified_ms;
+  bool verified_first = false;
+  for (auto _ : state) {
+    double without = 0, with = 0;
+    if (verified_first) {
+      with = page(verified);
+      without = page(plain);
+    } else {
+      without = page(plain);
+      with = page(verified);
+    }
+    verified_first = !verified_first;
+    ratios.push_back(with / without);
+    plain_ms.push_back(without * 1000);
+    verified_ms.push_back(with * 1000);
+  }
+  // The value below which `share` of the values lie (nearest rank).
+  const auto quantile = [](std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+  };
+  state.counters["plain_ms"] = quantile(plain_ms, 0.5);
+  state.counters["verified_ms"] = quantile(verified_ms, 0.5);
+  state.counters["ratio_median"] = quantile(ratios, 0.5);
+  state.counters["ratio_q1"] = quantile(ratios, 0.25);
+  state.counters["ratio_q3"] = quantile(ratios, 0.75);
+}
+BENCHMARK(BM_VerificationCost)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 // A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
 // resident memory during a run must not grow with the number of pages: the

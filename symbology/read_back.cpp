@@ -140,8 +140,9 @@ std::string printable(std::string_view text) {
 }
 
 std::optional<std::string> read_back_fault(const Image& image, const ExpectedReading& expected,
-                                           const std::optional<PixelRect>& region) {
-  const std::vector<DecodedSymbol> found = decode_symbols(image, region, expected.format);
+                                           const std::optional<PixelRect>& region, bool one_symbol_only) {
+  const std::vector<DecodedSymbol> found =
+      decode_symbols(image, region, expected.format, one_symbol_only ? 1 : 0);
   const auto is_expected = [&](const DecodedSymbol& s) {
     return s.text == expected.text && s.gs1 == expected.gs1;
   };

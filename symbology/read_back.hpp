@@ -44,10 +44,13 @@ ExpectedReading expected_reading(const Barcode& symbol);
 
 // Reads `image`, or the part `region` covers, and compares: nothing when it
 // holds exactly the expected symbol, otherwise what went wrong ("nothing was
-// read", or what was read instead). Throws DecoderUnavailableError in a build
+// read", or what was read instead). `one_symbol_only` says the region holds
+// one symbol and nothing else, so the first reading settles it (a second
+// symbol there goes unnoticed). Throws DecoderUnavailableError in a build
 // without the decoder.
 std::optional<std::string> read_back_fault(const Image& image, const ExpectedReading& expected,
-                                           const std::optional<PixelRect>& region = std::nullopt);
+                                           const std::optional<PixelRect>& region = std::nullopt,
+                                           bool one_symbol_only = false);
 
 // Checks that `image`, drawn from `symbol`, reads back as its data. Throws
 // ReadBackError ("The barcode does not read back: ..."), NotReadableError or

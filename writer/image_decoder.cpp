@@ -29,7 +29,7 @@ ZXing::BarcodeFormats formats_to_search(std::string_view format) {
 }  // namespace
 
 std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optional<PixelRect>& region,
-                                          std::string_view format) {
+                                          std::string_view format, int max_symbols) {
   const ZXing::BarcodeFormats formats = formats_to_search(format);
   int left = 0, top = 0, right = image.width() - 1, bottom = image.height() - 1;
   if (region) {
@@ -45,7 +45,8 @@ std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optiona
   const ZXing::ImageView whole(image.data().data(), image.width(), image.height(), pixel_format);
   const ZXing::ImageView view = whole.cropped(left, top, right - left + 1, bottom - top + 1);
   // Rendered symbols lie straight; turning the image round would only cost time.
-  const auto hints = ZXing::DecodeHints().setFormats(formats).setTryHarder(true).setTryRotate(false);
+  auto hints = ZXing::DecodeHints().setFormats(formats).setTryHarder(true).setTryRotate(false);
+  if (max_symbols > 0) hints.setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(max_symbols, 255)));
 
   std::vector<DecodedSymbol> found;
   for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
@@ -58,7 +59,8 @@ std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optiona
 
 #else
 
-std::vector<DecodedSymbol> decode_symbols(const Image&, const std::optional<PixelRect>&, std::string_view) {
+std::vector<DecodedSymbol> decode_symbols(const Image&, const std::optional<PixelRect>&, std::string_view,
+                                          int) {
   throw DecoderUnavailableError(
       "This build has no decoder, so nothing can be read back (verification is off).");
 }

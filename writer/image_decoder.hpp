@@ -36,10 +36,13 @@ struct DecodedSymbol {
 // nothing reads. `format` (a decoder name as in DecodedSymbol::format) limits
 // the search to that symbology, which is faster and keeps a reading from being
 // taken for a related symbology (an EAN-13 that starts with 0 for a UPC-A).
+// `max_symbols` above 0 stops the search once that many were found: a region
+// known to hold one symbol is settled by its first reading, at half the cost
+// of searching all of it.
 // Throws DecoderUnavailableError in a build without the decoder, and
 // std::invalid_argument for a format name the decoder does not know.
 std::vector<DecodedSymbol> decode_symbols(const Image& image,
                                           const std::optional<PixelRect>& region = std::nullopt,
-                                          std::string_view format = {});
+                                          std::string_view format = {}, int max_symbols = 0);
 
 }  // namespace zebrant

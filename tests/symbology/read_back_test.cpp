@@ -206,6 +206,12 @@ TEST(ReadBack, RegionsLimitWhereTheDecoderLooks) {
   EXPECT_EQ(
       read_back_fault(both, left_reading, PixelRect{left.width(), 0, both.width() - 1, both.height() - 1}),
       "\"RIGHTL\" was read instead of \"LEFT-\"");
+  // Told that the region holds one symbol, the first reading settles it: a
+  // wrong one is still a fault.
+  EXPECT_EQ(read_back_fault(both, left_reading,
+                            PixelRect{left.width(), 0, both.width() - 1, both.height() - 1}, true),
+            "\"RIGHTL\" was read instead of \"LEFT-\"");
+  EXPECT_EQ(decode_symbols(both, std::nullopt, "Code39", 1).size(), 1U);
   // The whole image holds two symbols: not the one expected alone.
   EXPECT_NE(read_back_fault(both, left_reading), std::nullopt);
   EXPECT_EQ(decode_symbols(both, PixelRect{5000, 0, 6000, 10}), std::vector<DecodedSymbol>{});
