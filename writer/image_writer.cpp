@@ -88,6 +88,7 @@ void ImageWriter::_init(const ModulePattern& code) {
   _foreground = parse_colour(foreground);
   _image.emplace(width, height, PixelFormat::RGB, _background);
   _band.reset();
+  _rows.assign(static_cast<std::size_t>(_image->height()), RowContent::background);
 }
 
 // The modules of a line share their rows: each is painted on the band's first
@@ -123,8 +124,31 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
 }
 
 void ImageWriter::_complete_band() {
-  if (_band) _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
+  if (!_band) return;
+  _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
+  // All rows of the band now hold the same pixels in its columns, as if filled
+  // with one colour: known only now, so the band's rows are marked only now.
+  _mark_filled(_band->top, _band->bottom);
   _band.reset();
+}
+
+void ImageWriter::_mark_filled(int first, int last) {
+  // From the bottom up, so that each row still sees the old state of the row above.
+  for (int y = last; y > first; --y) {
+    const bool repeated = _rows[y] == RowContent::copy_of_above ||
+                          (_rows[y] == RowContent::background && _rows[y - 1] == RowContent::background);
+    _rows[y] = repeated ? RowContent::copy_of_above : RowContent::painted;
+  }
+  const RowContent below = last + 1 < static_cast<int>(_rows.size()) ? _rows[last + 1] : RowContent::painted;
+  _rows[first] = RowContent::painted;
+  if (below == RowContent::copy_of_above) _rows[last + 1] = RowContent::painted;
+}
+
+void ImageWriter::_mark_painted(int first, int last) {
+  std::fill(_rows.begin() + first, _rows.begin() + last + 1, RowContent::painted);
+  // The row below no longer has its old row above.
+  if (last + 1 < static_cast<int>(_rows.size()) && _rows[last + 1] == RowContent::copy_of_above)
+    _rows[last + 1] = RowContent::painted;
 }
 
 void ImageWriter::_paint_text(double x, double y) {
@@ -134,7 +158,8 @@ void ImageWriter::_paint_text(double x, double y) {
   // Whole-number division rounded down; the extent is never negative.
   const double left = mm2px(x, dpi) - extent.width / 2;
   const double top = mm2px(y, dpi) - extent.height / 4;
-  font.draw(*_image, left, top, text, _foreground);
+  if (const auto rows = font.draw(*_image, left, top, text, _foreground))
+    _mark_painted(rows->first, rows->second);
 }
 
 // Rectangles tile without overlap: the pixel edges are those of their corners
@@ -150,7 +175,10 @@ void ImageWriter::_paint_rectangle(double x, double y, double width, double heig
   const Rgba rgb = colour == foreground   ? _foreground
                    : colour == background ? _background
                                           : parse_colour(colour);
-  if (const auto pixels = _image->covered_pixels(left, top, right, bottom)) _image->fill_pixels(*pixels, rgb);
+  if (const auto pixels = _image->covered_pixels(left, top, right, bottom)) {
+    _image->fill_pixels(*pixels, rgb);
+    _mark_filled(pixels->top, pixels->bottom);
+  }
 }
 
 // The text's baseline on row `baseline`, its middle at x.
@@ -158,16 +186,23 @@ void ImageWriter::_paint_label(double x, double baseline, const std::string& lab
   _complete_band();
   const Font font(font_file, size * 2);
   const TextExtent extent = font.measure(label);
-  font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
-            _foreground);
+  const auto rows = font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(),
+                              label, _foreground);
+  if (rows) _mark_painted(rows->first, rows->second);
 }
 
 // The image goes to the caller without a copy (a label sheet's copy costs as
 // much as painting it), so the writer holds no pixels between renders.
 RenderOutput ImageWriter::_finish() {
   _complete_band();
+  std::vector<bool> repeats(_rows.size(), false);
+  for (std::size_t y = 1; y < _rows.size(); ++y) {
+    repeats[y] = _rows[y] == RowContent::copy_of_above ||
+                 (_rows[y] == RowContent::background && _rows[y - 1] == RowContent::background);
+  }
   Image image = std::move(*_image);
   _image.reset();
+  image.set_known_repeats(std::move(repeats));
   return image;
 }
 

@@ -266,8 +266,9 @@ TextExtent Font::measure(std::string_view text) const {
   return {std::max(right, advance), std::max(0, ascent() + lowest)};
 }
 
-void Font::draw(Image& image, double x, double y, std::string_view text, Rgba colour) const {
-  if (face_->empty || text.empty()) return;
+std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, std::string_view text,
+                                              Rgba colour) const {
+  if (face_->empty || text.empty()) return std::nullopt;
   if (!std::isfinite(x) || !std::isfinite(y)) throw FontError("The text position is not a finite number.");
   // Truncation toward zero, clamped so that far-off positions stay representable.
   const auto clamp = [](double v) { return static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15)); };
@@ -275,6 +276,7 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
   const long long baseline = clamp(y) + ascent();
   const int channels = image.channels();
   const std::uint8_t ink[4] = {colour.r, colour.g, colour.b, colour.a};
+  std::optional<std::pair<int, int>> changed;
   face_->lay_out(text, [&](const Glyph& glyph, int left, int top) {
     if (!glyph.drawable) return;  // colour glyphs: not in our fonts
     // The glyph's columns that fall inside the image, worked out once.
@@ -286,6 +288,10 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
       const long long image_y = baseline + top + row;
       if (image_y < 0 || image_y >= image.height()) continue;
       const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
+      // Counted whether or not the row has ink: the extent stays a plain span.
+      const int y_changed = static_cast<int>(image_y);
+      changed = changed ? std::pair{std::min(changed->first, y_changed), std::max(changed->second, y_changed)}
+                        : std::pair{y_changed, y_changed};
       std::uint8_t* pixel =
           image.row(static_cast<int>(image_y)) + static_cast<std::size_t>(glyph_x + first_column) * channels;
       for (int column = first_column; column < end_column; ++column, pixel += channels) {
@@ -302,6 +308,7 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
       }
     }
   });
+  return changed;
 }
 
 }  // namespace zebrant

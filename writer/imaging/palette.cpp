@@ -12,6 +12,12 @@ namespace {
 
 std::uint32_t rgb_key(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2]; }
 
+// Spelled out: std::equal over a run-time count of bytes becomes a call to
+// memcmp for every pixel.
+bool same_pixel(const std::uint8_t* a, const std::uint8_t* b, std::size_t channels) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && (channels == 3 || a[3] == b[3]);
+}
+
 // Colour -> index with open addressing: text rows change colour at nearly every
 // pixel, and this lookup is then the encoder's inner loop.
 class ColourIndex {
@@ -74,12 +80,16 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
   std::uint32_t last_key = 0xffffffff;
   std::uint8_t last_index = 0;
   const std::uint8_t* filled = nullptr;  // indices of the last row that has them, equal to the row above
+  // Rows the writer knows to repeat are not even compared: in a barcode that
+  // is nearly every row, and comparing them was the larger part of this work.
+  const std::vector<bool>& known = image.known_repeats();
+  const bool knows_repeats = known.size() == static_cast<std::size_t>(image.height());
   for (int y = 0; y < image.height(); ++y) {
     std::uint8_t* indices = result.indices.data() + y * width;
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
-    if (above != nullptr &&
-        (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
+    if (above != nullptr && ((knows_repeats && known[y]) || row_bytes == 0 ||
+                             std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
       result.repeats[y] = true;
       continue;
     }
@@ -88,7 +98,7 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
       // Barcodes repeat the row above nearly everywhere: pixels equal to the
       // ones above take their indices, whole stretches at a time.
       const std::uint8_t* p = row + x * channels;
-      if (above != nullptr && std::equal(p, p + channels, above + x * channels)) {
+      if (above != nullptr && same_pixel(p, above + x * channels, channels)) {
         const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
         const std::size_t pixels = same / channels;
         std::copy_n(filled + x, pixels, indices + x);

@@ -1,6 +1,7 @@
 // PNG: every image written directly (palette images through our own scanline
 // deflate, true colour through libdeflate), all with a resolution chunk;
 // reading any PNG through libpng into 8-bit RGB or RGBA.
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -81,9 +82,8 @@ void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
   const std::size_t start = out.size();
   out.append(type, 4);
   out.append(data);
-  const auto* checked = reinterpret_cast<const Bytef*>(out.data() + start);
-  put_u32_big_endian(out, static_cast<std::uint32_t>(
-                              crc32(crc32(0, nullptr, 0), checked, static_cast<uInt>(out.size() - start))));
+  // libdeflate's CRC uses the processor's carry-less multiply: several times zlib's speed.
+  put_u32_big_endian(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
 // PNG colour types.

@@ -1,5 +1,6 @@
 #include "writer/imaging/scanline_deflate.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -249,7 +250,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
       const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
       encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
                   y > 0 ? line_above + stride - 1 : nullptr);
-      line_adler = adler32(adler32(0, nullptr, 0), line, static_cast<uInt>(stride));
+      line_adler = libdeflate_adler32(1, line, stride);  // vectorised, unlike zlib's
       current.swap(above);
     }
     ++lines_pending;
