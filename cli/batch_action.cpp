@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -86,7 +87,10 @@ void run_batch(const BatchArguments& args, std::ostream& out) {
     std::cerr << "line " << code.line << ": " << message << std::endl;
     progress.line_done();
   };
-  const BatchNamer absolute_name = [&](const BatchCode& code) { return absolute_output_path(name(code)); };
+  const std::string folder = std::filesystem::current_path().string();
+  const BatchNamer absolute_name = [&](const BatchCode& code) {
+    return absolute_output_path(name(code), folder);
+  };
   const BatchResult result = generate_batch(lines.source(), absolute_name, settings, events);
   progress.clear();
 

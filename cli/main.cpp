@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/command_line.hpp"
+#include "cli/hand_over.hpp"
 #include "cli/usage_error.hpp"
 #include "symbology/version.hpp"
 
@@ -42,6 +43,20 @@ int finish(int status) {
   return status;
 }
 
+#ifndef ZEBRANT_HANDS_OVER
+#define ZEBRANT_HANDS_OVER 0
+#endif
+
+// The statically linked program passes what it lacks to the complete one;
+// this returns only when that cannot be done.
+int hand_over(const std::string& program, char** argv) {
+  const std::string reason = zebrant::cli::run_complete_program(argv);
+  return report_failure(program +
+                        ": this needs the complete zebrant program (PDF and EPS output, --verify, help and "
+                        "lists), but " +
+                        reason + ".");
+}
+
 int run(const std::string& program, int argc, char** argv) {
   // The version alone is answered before the parser is built, which would
   // report it by throwing.
@@ -49,12 +64,17 @@ int run(const std::string& program, int argc, char** argv) {
     std::cout << program << " " << zebrant::version << "\n";
     return finish(kSuccess);
   }
+  if (ZEBRANT_HANDS_OVER && zebrant::cli::needs_complete_program(argc, argv)) return hand_over(program, argv);
   zebrant::cli::CommandLine command_line(program);
   try {
     command_line.parse(argc, argv);
   } catch (const CLI::Success& request) {  // help or version
+    if (ZEBRANT_HANDS_OVER) return hand_over(program, argv);
     return finish(command_line.app().exit(request));
   } catch (const CLI::ParseError& error) {
+    // Nothing was read or written yet: the complete program says it in full
+    // (its lists of types and options are complete).
+    if (ZEBRANT_HANDS_OVER) return hand_over(program, argv);
     return report_usage_error(command_line, command_line.error_message(error));
   }
   try {

@@ -1,7 +1,9 @@
-// The allocator of image pixels. A large image (a label sheet is 22 MiB) is
-// asked for in huge pages where the system offers them: filling a fresh buffer
-// of small pages costs a page fault every 4 KiB, which on a virtual machine
-// takes longer than painting and encoding the sheet together.
+// The allocator of image pixels. Images from a barcode (300 KiB) to a label
+// sheet (22 MiB) are asked for in huge pages where the system offers them:
+// filling a fresh buffer of small pages costs a page fault every 4 KiB, which
+// on a virtual machine takes longer than painting and encoding the image (a
+// barcode's 77 faults cost a fresh process about 0.9 ms, one huge page 0.07 ms).
+// Blocks given back are kept for the next images, a few at most.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +13,7 @@ namespace zebrant {
 
 namespace pixel_memory {
 // Below this size an image gets ordinary memory.
-inline constexpr std::size_t kHugeThreshold = std::size_t{4} << 20;
+inline constexpr std::size_t kHugeThreshold = std::size_t{128} << 10;
 void* allocate(std::size_t bytes);
 void deallocate(void* memory, std::size_t bytes) noexcept;
 }  // namespace pixel_memory

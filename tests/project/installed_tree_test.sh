@@ -71,4 +71,16 @@ flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs z
 saved=$("$scratch/consumer-pc" "Pkg-Config 2" "$scratch/through-pkg-config")
 expect_scan "$saved" "Pkg-Config 2"
 
+# The installed program, and the complete program it hands PDF output to.
+if [ -x "$prefix/bin/zebrant" ]; then
+  "$prefix/bin/zebrant" create -b code128 "Installed 3" "$scratch/installed" >/dev/null ||
+    fail "the installed zebrant does not make an SVG"
+  expect_scan "$scratch/installed.svg" "Installed 3"
+  if grep -q '^#define ZEBRANT_HAS_VECTOR 1' "$prefix/include/zebrant/build_config.hpp"; then
+    "$prefix/bin/zebrant" create -b code128 "Installed 4" "$scratch/installed" -t pdf >/dev/null ||
+      fail "the installed zebrant does not make a PDF"
+    [ "$(head -c 5 "$scratch/installed.pdf")" = "%PDF-" ] || fail "the installed zebrant's PDF is no PDF"
+  fi
+fi
+
 echo "installed tree: headers, library, CMake package and pkg-config file work"
