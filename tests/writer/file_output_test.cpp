@@ -1,0 +1,57 @@
+// Whole files or nothing: a new file appears complete under its name with the
+// usual permissions, an old one is replaced in one step, and a failure leaves
+// nothing behind, whichever of the system's ways the file was made.
+#include "writer/file_output.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/tools.hpp"
+
+namespace zebrant {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+
+std::size_t entries(const fs::path& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(FileOutput, NewAndReplacedFilesAreWholeWithTheUsualPermissions) {
+  TempDir folder;
+  const mode_t mask = ::umask(022);
+  const std::string path = folder.file("label.png");
+  write_file_atomically(path, "first");
+  EXPECT_EQ(read_file(path), "first");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+  write_file_atomically(path, std::string(100000, 'x'), true);
+  EXPECT_EQ(read_file(path), std::string(100000, 'x'));
+  ::umask(077);
+  write_file_atomically(folder.file("private"), "");
+  EXPECT_EQ(fs::status(folder.file("private")).permissions(), fs::perms(0600));
+  ::umask(mask);
+  EXPECT_EQ(entries(folder.path()), 2U);  // nothing named aside is left
+}
+
+TEST(FileOutput, FailuresLeaveNothingBehind) {
+  TempDir folder;
+  fs::create_directories(folder.path() / "taken" / "inside");
+  EXPECT_THROW(write_file_atomically(folder.file("taken"), "data"), FileWriteError);
+  EXPECT_THROW(write_file_atomically(folder.file("missing/file"), "data"), FileWriteError);
+  EXPECT_THROW(write_file_atomically("", "data"), FileWriteError);
+  try {
+    write_file_atomically(folder.file("missing/file"), "data");
+  } catch (const FileWriteError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot write file '" + folder.file("missing/file") + "': No such file or directory");
+  }
+  EXPECT_EQ(entries(folder.path()), 1U);
+  EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
+}
+
+}  // namespace
+}  // namespace zebrant
