@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,9 +20,42 @@
 #include "core/utf8.hpp"
 #include "writer/imaging/file_closer.hpp"
 
+// FreeType's module classes and its memory constructor are visible where
+// FreeType is linked statically (the zebrant program), and hidden in its
+// shared library: weak references, null where they are hidden.
+extern "C" {
+extern const FT_Module_Class sfnt_module_class __attribute__((weak));
+extern const FT_Module_Class tt_driver_class __attribute__((weak));
+extern const FT_Module_Class ft_smooth_renderer_class __attribute__((weak));
+extern const FT_Module_Class ft_raster1_renderer_class __attribute__((weak));
+FT_Memory FT_New_Memory() __attribute__((weak));
+}
+
 namespace zebrant {
 
 namespace {
+
+// A FreeType library for TrueType fonts alone where its parts can be named,
+// or with every font format otherwise. Starting every module FreeType has
+// costs a short process more than the rest of its text (0.2 ms of 0.25).
+FT_Error new_library(FT_Library* library, bool every_format) {
+  const bool parts_visible = &sfnt_module_class != nullptr && &tt_driver_class != nullptr &&
+                             &ft_smooth_renderer_class != nullptr && &ft_raster1_renderer_class != nullptr &&
+                             FT_New_Memory != nullptr;
+  if (every_format || !parts_visible) return FT_Init_FreeType(library);
+  FT_Memory memory = FT_New_Memory();
+  if (memory == nullptr) return FT_Err_Out_Of_Memory;
+  if (const FT_Error error = FT_New_Library(memory, library)) return error;
+  for (const FT_Module_Class* module :
+       {&sfnt_module_class, &tt_driver_class, &ft_smooth_renderer_class, &ft_raster1_renderer_class}) {
+    if (const FT_Error error = FT_Add_Module(*library, module)) {
+      FT_Done_FreeType(*library);  // frees the memory object too
+      return error;
+    }
+  }
+  FT_Set_Default_Properties(*library);
+  return FT_Err_Ok;
+}
 
 // FreeType's own error texts, from its error list.
 struct FreeTypeErrorText {
@@ -186,15 +220,21 @@ struct Font::Face {
 
 std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pixel_size) {
   auto face_ = std::make_shared<Face>();
-  FT_Library library = nullptr;
-  if (const FT_Error error = FT_Init_FreeType(&library)) {
-    throw FontError("Cannot start FreeType: " + describe(error));
-  }
-  face_->library.reset(library);
   FT_Face face = nullptr;
-  // FreeType maps the file rather than reading it whole.
-  if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face)) {
-    throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
+  // TrueType first (the font shipped is one); a file of another format is
+  // opened again with every format FreeType knows.
+  for (const bool every_format : {false, true}) {
+    FT_Library library = nullptr;
+    if (const FT_Error error = new_library(&library, every_format)) {
+      throw FontError("Cannot start FreeType: " + describe(error));
+    }
+    face_->library.reset(library);
+    // FreeType maps the file rather than reading it whole.
+    const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
+    if (error == FT_Err_Ok) break;
+    if (error != FT_Err_Unknown_File_Format || every_format) {
+      throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
+    }
   }
   face_->face.reset(face);
   if (!std::isfinite(pixel_size)) throw FontError("The font size is not a finite number.");
