@@ -208,7 +208,7 @@ class PeerReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\n%-22s %14s %14s %8s %8s\n", "symbols per second", "zebrant", "zint", "ratio", "target");
     for (const char* output : {"SVG", "PNG"}) {
-      const double target = std::string(output) == "SVG" ? 3.0 : 1.0;
+      const double target = std::string(output) == "SVG" ? 3.0 : 1.5;
       for (const Sample& sample : samples()) {
         const std::string stem = std::string(output) + "/" + sample.label + "/";
         line(stem + "zebrant", stem + "zint", std::string(output) + " " + sample.label, target);

@@ -24,7 +24,7 @@ std::size_t rounded_to_huge_pages(std::size_t bytes) {
 // on each thread), and a fresh block costs the system a pass to clear it.
 // A few blocks at most, and a bounded amount of memory.
 constexpr std::size_t kMaxSpareBlocks = 4;
-constexpr std::size_t kMaxSpareBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxSpareBytes = std::size_t{96} << 20;
 
 struct SpareBlocks {
   struct Block {
