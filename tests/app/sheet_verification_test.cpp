@@ -12,6 +12,7 @@
 #include "app/label_sheet.hpp"
 #include "app/sheet_run.hpp"
 #include "fake_form.hpp"
+#include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "writer/image_decoder.hpp"
 
@@ -105,14 +106,10 @@ TEST_F(VerifiedRun, ADamagedLabelFailsTheRunAndItsPageIsNotSaved) {
   run.verification.damage_for_tests = [&](Image& sheet) {
     if (++sheets_checked == 2) wipe_bars_of(sheet, 17);
   };
-  try {
-    run.generate();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const LabelReadBackError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Label HBG000070 (row 5, column 2) does not read back: nothing was read. 1 label of 52 on the "
-              "page failed; the page was not saved.");
-  }
+  zebrant::testing::expect_error<LabelReadBackError>(
+      [&] { run.generate(); },
+      "Label HBG000070 (row 5, column 2) does not read back: nothing was read. 1 label of 52 on the "
+      "page failed; the page was not saved.");
   EXPECT_EQ(sheets_in(folder.path()), std::set<std::string>{"HBG000001-000052 barcodes.png"});
   // The first sheet's numbers are issued; the next run starts after them.
   EXPECT_EQ(form.number_text, "000053");
@@ -129,14 +126,10 @@ TEST_F(VerifiedRun, ALabelShowingAnotherNumberIsNamedWithWhatWasRead) {
     sheet.paste(sheet.crop(from.left, from.top, from.right, from.bottom), to.left, to.top);
     wipe_bars_of(sheet, 51);
   };
-  try {
-    run.generate();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const LabelReadBackError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Label HBG000002 (row 1, column 2) does not read back: \"HBG000001\" was read instead of "
-              "\"HBG000002\". 2 labels of 52 on the page failed; the page was not saved.");
-  }
+  zebrant::testing::expect_error<LabelReadBackError>(
+      [&] { run.generate(); },
+      "Label HBG000002 (row 1, column 2) does not read back: \"HBG000001\" was read instead of "
+      "\"HBG000002\". 2 labels of 52 on the page failed; the page was not saved.");
   EXPECT_EQ(sheets_in(folder.path()), std::set<std::string>{});
   EXPECT_EQ(form.number_text, "000001");
   EXPECT_EQ(read_file(folder.file("conf.ini")), kOldSettings);

@@ -63,32 +63,28 @@ TEST_F(VerifyTest, EveryOutputTypePassesAndWritesTheUsualFile) {
   EXPECT_TRUE(std::filesystem::exists(here("packed.svgz")));
 }
 
-// Interleaved 2 of 5 shorter than six digits is too short for the decoder
-// (and for zbar without a setting): it does not read back, and no file is made.
-TEST_F(VerifyTest, ASymbolThatDoesNotReadBackFailsAndLeavesNoFile) {
-  for (const char* type : {"png", "svg"}) {
-    SCOPED_TRACE(type);
-    const CommandResult result =
-        run_zebrant({"create", "--verify", "-b", "itf", "1234", "short", "-t", type});
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "The barcode does not read back: nothing was read.\n");
-    EXPECT_EQ(files(), std::vector<std::string>{});
-  }
-}
-
-// Modules of 0.02 mm are a quarter of a dot at 300 dpi: the bars are too thin
-// to read in PNG, and in SVG read through the raster writer at the same width.
-// At 0.25 mm the same code reads back.
-TEST_F(VerifyTest, ASymbolTooThinForItsResolutionFailsAndLeavesNoFile) {
-  for (const char* type : {"png", "svg"}) {
-    SCOPED_TRACE(type);
-    const CommandResult result =
-        run_zebrant({"create", "--verify", "--module-width", "0.02", "HERB000123", "thin", "-t", type});
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "The barcode does not read back: nothing was read.\n");
-    EXPECT_EQ(files(), std::vector<std::string>{});
+// Symbols that do not read back fail, in PNG and in SVG (read through the
+// raster writer at the same options), and no file is made: Interleaved 2 of 5
+// shorter than six digits is too short for the decoder (and for zbar without a
+// setting); modules of 0.02 mm are a quarter of a dot at 300 dpi. At 0.25 mm
+// the same Code 39 reads back.
+TEST_F(VerifyTest, SymbolsThatDoNotReadBackFailAndLeaveNoFile) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"-b", "itf", "1234", "short"},
+      {"--module-width", "0.02", "HERB000123", "thin"},
+  };
+  for (const auto& symbol : refused) {
+    for (const char* type : {"png", "svg"}) {
+      SCOPED_TRACE(symbol.back() + " " + type);
+      std::vector<std::string> arguments = {"create", "--verify"};
+      arguments.insert(arguments.end(), symbol.begin(), symbol.end());
+      arguments.insert(arguments.end(), {"-t", type});
+      const CommandResult result = run_zebrant(arguments);
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "The barcode does not read back: nothing was read.\n");
+      EXPECT_EQ(files(), std::vector<std::string>{});
+    }
   }
   const CommandResult wide =
       run_zebrant({"create", "--verify", "--module-width", "0.25", "HERB000123", "wide", "-t", "png"});
@@ -112,27 +108,11 @@ TEST_F(VerifyTest, ASymbologyTheDecoderCannotReadIsAUsageError) {
   EXPECT_EQ(run_zebrant({"create", "-b", "ean14", "1234567890123", "case"}).exit_code, 0);
 }
 
-// PDF and EPS are checked through the raster writer at the same options: a
-// symbol that reads there is written (and scans once rasterised by poppler or
-// Ghostscript), one too thin is refused and leaves nothing.
-TEST_F(VerifyTest, PdfAndEpsAreCheckedThroughTheRasterWriter) {
+// PDF and EPS are checked through the raster writer at the same options (the
+// symbols that read there are written and scan: create_vector_test): a symbol
+// too thin to read there is refused and leaves nothing.
+TEST_F(VerifyTest, PdfAndEpsTooThinToReadAreRefused) {
   if (!build_config::has_vector) GTEST_SKIP() << "this build has no PDF or EPS output";
-  const CommandResult pdf = run_zebrant({"create", "--verify", "123456", "label", "-t", "pdf"});
-  ASSERT_EQ(pdf.exit_code, 0) << pdf.err;
-  EXPECT_EQ(pdf.out, "New barcode saved as " + here("label.pdf") + ".\n");
-  ASSERT_EQ(run_command({"pdftoppm", "-r", "300", "-png", "-singlefile", "label.pdf", "pdf"}).exit_code, 0);
-  EXPECT_EQ(zbar_decode("pdf.png"), std::vector<std::string>{"123456L"});
-
-  const CommandResult eps =
-      run_zebrant({"create", "--verify", "-b", "ean13", "590123412345", "label", "-t", "eps"});
-  ASSERT_EQ(eps.exit_code, 0) << eps.err;
-  EXPECT_EQ(eps.out, "New barcode saved as " + here("label.eps") + ".\n");
-  ASSERT_EQ(run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r600",
-                         "-sDEVICE=png16m", "-sOutputFile=eps.png", "label.eps"})
-                .exit_code,
-            0);
-  EXPECT_EQ(zbar_decode("eps.png"), std::vector<std::string>{"5901234123457"});
-
   for (const char* type : {"pdf", "eps"}) {
     SCOPED_TRACE(type);
     const CommandResult thin =
