@@ -11,6 +11,7 @@
 // system has it, so that both pay for making a file but not for a disk). After
 // the runs it prints symbols per second for both and their ratio.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <zint.h>
@@ -265,6 +266,13 @@ void register_benchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glibc's allocator moves its limits for mapping and returning memory after
+  // each large block freed, so one library's blocks would decide whether the
+  // other's come from fresh pages on every iteration (measured: zint's PNG at
+  // half speed after some runs of Zebrant). Fixed limits give both the same
+  // steady state, blocks reused from the heap.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
