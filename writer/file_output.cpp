@@ -17,12 +17,17 @@ namespace {
   throw FileWriteError("Cannot write file '" + path + "': " + std::strerror(error));
 }
 
+// A name beside `path` for a file on its way there, new at every call.
+std::string temporary_name(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
 // Creates a new file beside `path` for writing and returns its descriptor and
 // name. Opened with mode 0666 like any new file, so the umask applies as usual.
 int create_temporary(const std::string& path, std::string& temp) {
-  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp = temporary_name(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;  // a name left by an earlier process: try the next
   }
@@ -98,9 +103,8 @@ bool write_unnamed_then_link(const std::string& path, std::string_view bytes, bo
   std::string named = path;
   bool linked = link_as(path);
   if (!linked && errno == EEXIST) {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-      named = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+      named = temporary_name(path);
       linked = link_as(named);
       if (!linked && errno != EEXIST) break;
     }

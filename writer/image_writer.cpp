@@ -132,23 +132,27 @@ void ImageWriter::_complete_band() {
   _band.reset();
 }
 
+bool ImageWriter::_repeats_row_above(int y) const {
+  return _rows[y] == RowContent::copy_of_above ||
+         (_rows[y] == RowContent::background && _rows[y - 1] == RowContent::background);
+}
+
 void ImageWriter::_mark_filled(int first, int last) {
   // From the bottom up, so that each row still sees the old state of the row above.
-  for (int y = last; y > first; --y) {
-    const bool repeated = _rows[y] == RowContent::copy_of_above ||
-                          (_rows[y] == RowContent::background && _rows[y - 1] == RowContent::background);
-    _rows[y] = repeated ? RowContent::copy_of_above : RowContent::painted;
-  }
-  const RowContent below = last + 1 < static_cast<int>(_rows.size()) ? _rows[last + 1] : RowContent::painted;
+  for (int y = last; y > first; --y)
+    _rows[y] = _repeats_row_above(y) ? RowContent::copy_of_above : RowContent::painted;
   _rows[first] = RowContent::painted;
-  if (below == RowContent::copy_of_above) _rows[last + 1] = RowContent::painted;
+  _forget_row_above(last + 1);
 }
 
 void ImageWriter::_mark_painted(int first, int last) {
   std::fill(_rows.begin() + first, _rows.begin() + last + 1, RowContent::painted);
-  // The row below no longer has its old row above.
-  if (last + 1 < static_cast<int>(_rows.size()) && _rows[last + 1] == RowContent::copy_of_above)
-    _rows[last + 1] = RowContent::painted;
+  _forget_row_above(last + 1);
+}
+
+void ImageWriter::_forget_row_above(int y) {
+  if (y < static_cast<int>(_rows.size()) && _rows[y] == RowContent::copy_of_above)
+    _rows[y] = RowContent::painted;
 }
 
 void ImageWriter::_paint_text(double x, double y) {
@@ -196,10 +200,7 @@ void ImageWriter::_paint_label(double x, double baseline, const std::string& lab
 RenderOutput ImageWriter::_finish() {
   _complete_band();
   std::vector<bool> repeats(_rows.size(), false);
-  for (std::size_t y = 1; y < _rows.size(); ++y) {
-    repeats[y] = _rows[y] == RowContent::copy_of_above ||
-                 (_rows[y] == RowContent::background && _rows[y - 1] == RowContent::background);
-  }
+  for (int y = 1; y < static_cast<int>(_rows.size()); ++y) repeats[y] = _repeats_row_above(y);
   Image image = std::move(*_image);
   _image.reset();
   image.set_known_repeats(std::move(repeats));

@@ -59,6 +59,10 @@ class ImageWriter : public BaseWriter {
   void _complete_band();
   // Rows first to last were painted over: whatever was known of them is not.
   void _mark_painted(int first, int last);
+  // Row y (when there is one) no longer has the row above it that it copied.
+  void _forget_row_above(int y);
+  // Whether row y (1 or more) holds what the row above holds, as far as known.
+  bool _repeats_row_above(int y) const;
   // Rows first to last had the same columns set to the same pixels (a
   // rectangle of one colour, a band of modules): rows that repeated the row
   // above still do, from the second on.

@@ -20,15 +20,10 @@ namespace fs = std::filesystem;
 using testing::FakeForm;
 using testing::label_texts;
 using testing::labels_on;
+using zebrant::testing::file_names_in;
 using zebrant::testing::read_file;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
-
-std::set<std::string> files_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // The ledger's records as "first-last kind file".
 std::vector<std::string> ledger_records(const fs::path& folder) {
@@ -56,7 +51,7 @@ class SharedFolder : public ::testing::Test {
 TEST_F(SharedFolder, ARunWhileAnotherHoldsTheFolderIsRefusedBeforeWritingAnything) {
   write_file(folder.file("conf.ini"), "A\nB\nXYZ\n000001");
   const RunLock other(folder.path());
-  const auto before = files_in(folder.path());
+  const auto before = file_names_in(folder.path());
   try {
     SheetRun(form, folder.path()).generate();
     ADD_FAILURE() << "the run was not refused";
@@ -65,7 +60,7 @@ TEST_F(SharedFolder, ARunWhileAnotherHoldsTheFolderIsRefusedBeforeWritingAnythin
               std::string::npos);
   }
   EXPECT_THROW(SheetRun(form, folder.path()).reprint("000001", "000001"), FolderInUse);
-  EXPECT_EQ(files_in(folder.path()), before);
+  EXPECT_EQ(file_names_in(folder.path()), before);
   EXPECT_EQ(form.page_progress, std::vector<int>{});
 }
 
@@ -79,7 +74,7 @@ TEST_F(SharedFolder, AMalformedLedgerStopsTheRunWithItsLineNumber) {
   } catch (const MalformedLedger& refused) {
     EXPECT_NE(std::string(refused.what()).find("Line 2 of the ledger"), std::string::npos) << refused.what();
   }
-  EXPECT_EQ(files_in(folder.path()), std::set<std::string>{"labels-issued.csv"});
+  EXPECT_EQ(file_names_in(folder.path()), std::set<std::string>{"labels-issued.csv"});
   EXPECT_EQ(read_file(folder.file("labels-issued.csv")), ledger);
 }
 
@@ -94,12 +89,12 @@ TEST_F(SharedFolder, EachAnswerToTheStartQuestion) {
   // Cancel: nothing happens.
   form.number_text = "000001";
   form.answer = StartChoice::cancel;
-  const auto before = files_in(folder.path());
+  const auto before = file_names_in(folder.path());
   EXPECT_FALSE(SheetRun(form, folder.path()).generate());
   ASSERT_EQ(form.questions.size(), 1u);
   EXPECT_EQ(form.questions[0].next_free, "000053");
   EXPECT_TRUE(form.questions[0].reprint_possible);
-  EXPECT_EQ(files_in(folder.path()), before);
+  EXPECT_EQ(file_names_in(folder.path()), before);
   EXPECT_EQ(form.number_text, "000001");
 
   // Reprint: the typed labels again, recorded, and nothing moves on.
@@ -135,7 +130,7 @@ TEST_F(SharedFolder, ASettingsFileMovedOnByAnotherRunIsAskedAbout) {
   // Asking for a reprint of labels that were never issued is refused.
   form.answer = StartChoice::reprint;
   EXPECT_THROW(SheetRun(form, folder.path()).generate(), RunRefused);
-  EXPECT_EQ(files_in(folder.path()), std::set<std::string>{"conf.ini"});
+  EXPECT_EQ(file_names_in(folder.path()), std::set<std::string>{"conf.ini"});
 }
 
 TEST_F(SharedFolder, NoQuestionWhenNoNumbersAreLeftAfterTheIssuedOnes) {
@@ -205,7 +200,7 @@ TEST_F(SharedFolder, AReprintMakesExactlyItsLabelsAndRecordsThem) {
   EXPECT_EQ(form.number_text, "000105");
 
   // Labels never issued cannot be reprinted, in part or at all.
-  const auto before = files_in(folder.path());
+  const auto before = file_names_in(folder.path());
   for (const auto& [first, last] : {std::pair{"000100", "000110"}, std::pair{"000500", "000500"}}) {
     try {
       SheetRun(form, folder.path()).reprint(first, last);
@@ -216,7 +211,7 @@ TEST_F(SharedFolder, AReprintMakesExactlyItsLabelsAndRecordsThem) {
   }
   form.letters = "ABC";
   EXPECT_THROW(SheetRun(form, folder.path()).reprint("000001", "000001"), RunRefused);
-  EXPECT_EQ(files_in(folder.path()), before);
+  EXPECT_EQ(file_names_in(folder.path()), before);
 }
 
 }  // namespace

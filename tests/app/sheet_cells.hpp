@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,21 @@ inline std::vector<std::string> labels_on(const std::vector<std::string>& sheets
     labels.insert(labels.end(), found.begin(), found.end());
   std::sort(labels.begin(), labels.end());
   return labels;
+}
+
+// The names of the sheet files ("... barcodes.png") in `folder`, sorted.
+inline std::vector<std::string> sheet_names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : zebrant::testing::file_names_in(folder))
+    if (name.ends_with(" barcodes.png")) names.push_back(name);
+  return names;
+}
+
+// The same files' full paths, in the same order.
+inline std::vector<std::string> sheet_paths_in(const std::filesystem::path& folder) {
+  std::vector<std::string> paths;
+  for (const std::string& name : sheet_names_in(folder)) paths.push_back((folder / name).string());
+  return paths;
 }
 
 // The "XYZ000001" texts of the numbers first to last.

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using testing::FakeForm;
 using zebrant::Image;
 using zebrant::Rgba;
+using zebrant::testing::file_names_in;
 using zebrant::testing::read_file;
 using zebrant::testing::run_command;
 using zebrant::testing::TempDir;
@@ -28,12 +29,6 @@ using zebrant::testing::write_file;
 
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
-
-std::set<std::string> files_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Same size and same colour at every pixel, whatever the pixel formats.
 bool same_pixels(const Image& a, const Image& b) {
@@ -104,7 +99,7 @@ void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
   EXPECT_EQ(counter_, 104);
   EXPECT_EQ(verified_, 104);  // every label read back before its sheet was saved
   // The lock file is gone once the run has ended; the ledger stays.
-  EXPECT_EQ(files_in(folder_.path()),
+  EXPECT_EQ(file_names_in(folder_.path()),
             (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "labels-issued.csv", "tmp.png",
                                    "top+bottom.png", "testsavepastewords.png"}));
   // One ledger line per sheet, after the header.
@@ -238,7 +233,7 @@ class RunOutcome : public ::testing::Test {
 
   // Everything in the folder except the settings file, which must stay as it was.
   std::set<std::string> files_made() const {
-    std::set<std::string> names = files_in(folder.path());
+    std::set<std::string> names = file_names_in(folder.path());
     names.erase("conf.ini");
     return names;
   }

@@ -12,6 +12,7 @@
 #include "app/label_sheet.hpp"
 #include "app/sheet_run.hpp"
 #include "fake_form.hpp"
+#include "sheet_cells.hpp"
 #include "support/expect_error.hpp"
 #include "support/tools.hpp"
 #include "writer/image_decoder.hpp"
@@ -21,20 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeForm;
+using testing::sheet_names_in;
 using zebrant::Image;
 using zebrant::PixelRect;
 using zebrant::testing::read_file;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
-
-std::set<std::string> sheets_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(" barcodes.png")) names.insert(name);
-  }
-  return names;
-}
 
 // The label's region reaches from halfway down its cell to halfway down the
 // next: its caption (cell rows 90-136), bars (130-182) and printed code
@@ -88,7 +81,7 @@ TEST_F(VerifiedRun, ALowerCaseLetterCodeReadsBackInUpperCase) {
   form.letters = "hbg";
   EXPECT_TRUE(run.generate());
   EXPECT_EQ(run.verification.labels_verified, 52);
-  EXPECT_EQ(sheets_in(folder.path()), std::set<std::string>{"hbg000001-000052 barcodes.png"});
+  EXPECT_EQ(sheet_names_in(folder.path()), std::vector<std::string>{"hbg000001-000052 barcodes.png"});
 }
 
 // Wipes a band two characters wide out of the middle of the bars of label
@@ -110,7 +103,7 @@ TEST_F(VerifiedRun, ADamagedLabelFailsTheRunAndItsPageIsNotSaved) {
       [&] { run.generate(); },
       "Label HBG000070 (row 5, column 2) does not read back: nothing was read. 1 label of 52 on the "
       "page failed; the page was not saved.");
-  EXPECT_EQ(sheets_in(folder.path()), std::set<std::string>{"HBG000001-000052 barcodes.png"});
+  EXPECT_EQ(sheet_names_in(folder.path()), std::vector<std::string>{"HBG000001-000052 barcodes.png"});
   // The first sheet's numbers are issued; the next run starts after them.
   EXPECT_EQ(form.number_text, "000053");
   EXPECT_EQ(read_file(folder.file("conf.ini")), "Herbarium Hamburgense\nFlora of Madagascar\nHBG\n000053");
@@ -130,7 +123,7 @@ TEST_F(VerifiedRun, ALabelShowingAnotherNumberIsNamedWithWhatWasRead) {
       [&] { run.generate(); },
       "Label HBG000002 (row 1, column 2) does not read back: \"HBG000001\" was read instead of "
       "\"HBG000002\". 2 labels of 52 on the page failed; the page was not saved.");
-  EXPECT_EQ(sheets_in(folder.path()), std::set<std::string>{});
+  EXPECT_EQ(sheet_names_in(folder.path()), std::vector<std::string>{});
   EXPECT_EQ(form.number_text, "000001");
   EXPECT_EQ(read_file(folder.file("conf.ini")), kOldSettings);
 }
@@ -143,7 +136,7 @@ TEST_F(VerifiedRun, WithoutVerificationTheDamagedSheetIsSaved) {
   run.verification.damage_for_tests = [](Image& sheet) { wipe_bars_of(sheet, 17); };
   EXPECT_TRUE(run.generate());
   EXPECT_EQ(run.verification.labels_verified, 0);
-  ASSERT_EQ(sheets_in(folder.path()), std::set<std::string>{"HBG000001-000052 barcodes.png"});
+  ASSERT_EQ(sheet_names_in(folder.path()), std::vector<std::string>{"HBG000001-000052 barcodes.png"});
   const auto found = zebrant::testing::zbar_decode(folder.file("HBG000001-000052 barcodes.png"));
   EXPECT_EQ(found.size(), 51u);
   EXPECT_EQ(std::find(found.begin(), found.end(), "HBG000018"), found.end());

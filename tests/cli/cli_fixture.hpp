@@ -23,12 +23,8 @@ inline std::string here(const std::string& name) { return (std::filesystem::curr
 
 // Names of the entries in the working folder, sorted.
 inline std::vector<std::string> files() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  const std::set<std::string> names = file_names_in(std::filesystem::current_path());
+  return {names.begin(), names.end()};
 }
 
 // Each test runs in a fresh working folder, removed afterwards.

@@ -82,6 +82,13 @@ CommandResult run_command(const std::vector<std::string>& arguments, const std::
   return result;
 }
 
+std::set<std::string> file_names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ CommandResult run_command(const std::vector<std::string>& arguments, const std::
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
+
+// The names of the entries in `folder`, sorted.
+std::set<std::string> file_names_in(const std::filesystem::path& folder);
 
 // Data of every symbol zbarimg finds in `image_path`, one entry a symbol.
 // `extra` holds further zbarimg options (for example "-Si25.min-length=2").

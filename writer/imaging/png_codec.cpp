@@ -3,7 +3,6 @@
 // reading any PNG through libpng into 8-bit RGB or RGBA.
 #include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>

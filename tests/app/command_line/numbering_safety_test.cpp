@@ -17,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::label_texts;
 using testing::labels_on;
+using testing::sheet_names_in;
+using testing::sheet_paths_in;
 using zebrant::testing::read_file;
 using zebrant::testing::run_command;
 using zebrant::testing::ScopedWorkingDirectory;
@@ -24,21 +26,6 @@ using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
 
 constexpr const char* kSettings = "Herbarium\nTest\nXYZ\n000001";
-
-std::vector<std::string> sheet_names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(" barcodes.png")) names.insert(name);
-  }
-  return {names.begin(), names.end()};
-}
-
-std::vector<std::string> sheet_paths(const fs::path& folder) {
-  std::vector<std::string> paths;
-  for (const std::string& name : sheet_names(folder)) paths.push_back((folder / name).string());
-  return paths;
-}
 
 // The ledger's lines without time, user and host: "XYZ,000001,000052,<file>,issued".
 std::vector<std::string> ledger_tails(const fs::path& folder) {
@@ -92,7 +79,7 @@ TEST(SharedFolderProcesses, ASecondBatchRunIsRefusedWhileTheFirstHoldsTheFolder)
   EXPECT_EQ(match[1], first_pid);
 
   // Only the first run's sheets, each number once.
-  EXPECT_EQ(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 208));
+  EXPECT_EQ(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, 208));
   EXPECT_EQ(ledger_tails(folder.path()),
             (std::vector<std::string>{tail(1, 52), tail(53, 104), tail(105, 156), tail(157, 208)}));
   EXPECT_EQ(read_file(folder.file("conf.ini")), "Herbarium\nTest\nXYZ\n000209");
@@ -124,7 +111,7 @@ TEST(SharedFolderProcesses, RunsStartedTogetherNeverShareANumber) {
     }
   }
   ASSERT_GE(runs, 1);
-  EXPECT_EQ(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 52 * runs));
+  EXPECT_EQ(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, 52 * runs));
   EXPECT_EQ(ledger_tails(folder.path()).size(), static_cast<std::size_t>(runs));
   EXPECT_EQ(read_file(folder.file("conf.ini")),
             "Herbarium\nTest\nXYZ\n" + label_texts("", 52 * runs + 1, 52 * runs + 1)[0]);
@@ -152,7 +139,7 @@ TEST_P(KilledRun, TheNextRunContinuesAfterTheLastSavedLabel) {
   const auto killed = run_command({"env", std::string("LABRIVO_TEST_KILL_AT=") + crash.kill_at, LABRIVO_PATH,
                                    "--pages", std::to_string(crash.pages)});
   ASSERT_EQ(killed.exit_code, 128 + 9) << killed.err;
-  EXPECT_EQ(sheet_names(folder.path()), crash.sheets_left);
+  EXPECT_EQ(sheet_names_in(folder.path()), crash.sheets_left);
   EXPECT_EQ(ledger_tails(folder.path()).size(), static_cast<std::size_t>(crash.ledger_lines));
   EXPECT_EQ(read_file(folder.file("conf.ini")), kSettings);
   // The dead run's lock file is still there, naming it; it blocks nobody.
@@ -174,7 +161,7 @@ TEST_P(KilledRun, TheNextRunContinuesAfterTheLastSavedLabel) {
             "Herbarium\nTest\nXYZ\n" + label_texts("", crash.next_start + 52, crash.next_start + 52)[0]);
 
   // Every label on the saved sheets once, and none of the numbers skipped.
-  EXPECT_EQ(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, crash.next_start + 51));
+  EXPECT_EQ(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, crash.next_start + 51));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -268,7 +255,7 @@ TEST(ReprintProgram, AMalformedLedgerStopsEveryRun) {
   }
   EXPECT_EQ(read_file(folder.file("labels-issued.csv")), ledger);
   EXPECT_EQ(read_file(folder.file("conf.ini")), kSettings);
-  EXPECT_TRUE(sheet_names(folder.path()).empty());
+  EXPECT_TRUE(sheet_names_in(folder.path()).empty());
 }
 
 }  // namespace

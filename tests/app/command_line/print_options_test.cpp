@@ -18,13 +18,6 @@ using zebrant::testing::ScopedWorkingDirectory;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
 
-std::set<std::string> files_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 TEST(PrintOptions, ParseWithTheirModes) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{
            {"--pages", "2", "--pdf"}, {"--pdf", "--pages", "2"}, {"--pages=2", "--pdf"}}) {
@@ -74,7 +67,8 @@ TEST(PrintOptions, BadCalibrationRefusesTheRunAndLeavesNoFile) {
     const auto calibration = run_command({LABRIVO_PATH, "--calibration-pdf"});
     EXPECT_EQ(calibration.exit_code, 1);
     EXPECT_EQ(calibration.err, c.message);
-    EXPECT_EQ(files_in(folder.path()), (std::set<std::string>{"conf.ini", "labrivo-print.ini"}));
+    EXPECT_EQ(zebrant::testing::file_names_in(folder.path()),
+              (std::set<std::string>{"conf.ini", "labrivo-print.ini"}));
     EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
   }
 }
@@ -87,7 +81,7 @@ TEST(PrintOptions, CalibrationPdfIsOneLetterPageWithoutAFileOfCorrections) {
   EXPECT_EQ(result.err, "labrivo: saved labrivo-calibration.pdf (US Letter, landscape)\n");
   const auto info = run_command({"pdfinfo", folder.file("labrivo-calibration.pdf")});
   EXPECT_NE(info.out.find("Page size:       792 x 612 pts (letter)"), std::string::npos) << info.out;
-  EXPECT_EQ(files_in(folder.path()), std::set<std::string>{"labrivo-calibration.pdf"});
+  EXPECT_EQ(zebrant::testing::file_names_in(folder.path()), std::set<std::string>{"labrivo-calibration.pdf"});
 }
 
 }  // namespace

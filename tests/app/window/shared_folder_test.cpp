@@ -28,15 +28,6 @@ using zebrant::testing::write_file;
 
 namespace {
 
-std::vector<std::string> sheet_paths(const fs::path& folder) {
-  std::vector<std::string> paths;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().ends_with(" barcodes.png")) paths.push_back(entry.path().string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 void press(const Labrivo& window, const char* button) {
   QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }
@@ -80,14 +71,14 @@ void SharedFolderTest::generate_is_refused_while_a_batch_run_holds_the_folder() 
   QVERIFY(batch.waitForFinished(120000));
   QCOMPARE(batch.exitCode(), 0);
   // Only the batch run's sheets, every number once.
-  QCOMPARE(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 208));
+  QCOMPARE(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, 208));
 
   // Now free, the window's run asks and, by default, continues after them.
   answer_next_dialog<QMessageBox>(window.get(), [](QMessageBox* box) { box->defaultButton()->click(); });
   press(*window, "generate");
   QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000261"));
-  QCOMPARE(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 260));
+  QCOMPARE(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, 260));
 }
 
 void SharedFolderTest::a_batch_run_is_refused_while_the_window_runs() {
@@ -110,7 +101,7 @@ void SharedFolderTest::a_batch_run_is_refused_while_the_window_runs() {
   QVERIFY2(std::regex_match(refusal, match, kInUse), refusal.c_str());
   QCOMPARE(match[1].str(), std::to_string(::getpid()));
   QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
-  QCOMPARE(labels_on(sheet_paths(folder.path())), label_texts("XYZ", 1, 52));
+  QCOMPARE(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, 52));
   QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nXYZ\n000053"));
 }
 
@@ -138,13 +129,13 @@ void SharedFolderTest::each_answer_to_the_start_question() {
   answer_with("cancel");
   press(*window, "generate");
   QCOMPARE(message(*window), QStringLiteral("Cancelled; nothing was made."));
-  QVERIFY(sheet_paths(folder.path()).empty());
+  QVERIFY(sheet_paths_in(folder.path()).empty());
   QVERIFY(!fs::exists(folder.file("conf.ini")));
 
   answer_with("reprintTyped");
   press(*window, "generate");
   QCOMPARE(message(*window), QStringLiteral("52 of 52 labels verified."));
-  QCOMPARE(sheet_paths(folder.path()),
+  QCOMPARE(sheet_paths_in(folder.path()),
            std::vector<std::string>{folder.file("XYZ000001-000052 reprint barcodes.png")});
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
   QVERIFY(!fs::exists(folder.file("conf.ini")));
@@ -169,7 +160,7 @@ void SharedFolderTest::start_cell_and_reprint_button() {
   set_pages(*window, '1');
   press(*window, "generate");
   QCOMPARE(message(*window), QStringLiteral("2 of 2 labels verified."));
-  QCOMPARE(sheet_paths(folder.path()),
+  QCOMPARE(sheet_paths_in(folder.path()),
            std::vector<std::string>{folder.file("XYZ000001-000002 barcodes.png")});
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000003"));
   QCOMPARE(start_cell->value(), 1);  // for this one sheet only
