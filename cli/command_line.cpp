@@ -25,7 +25,7 @@ std::string epilog() {
   return image_sentence + " " + std::string(GUI_TOOLKIT) + " not found, gui action disabled.";
 }
 
-CommandLine::CommandLine(std::string program)
+CommandLine::CommandLine(std::string program, std::string_view only)
     : program_(std::move(program)),
       formatter_(std::make_shared<CLI::Formatter>()),
       app_("Create standard barcodes via cli.", program_) {
@@ -37,6 +37,25 @@ CommandLine::CommandLine(std::string program)
   app_.set_version_flag("-v,--version", program_ + " " + version);
   app_.require_subcommand(0, 1);
 
+  const auto wanted = [only](std::string_view action) { return only.empty() || only == action; };
+  if (wanted("create")) add_create();
+  if (wanted("batch")) {
+    batch_ = app_.add_subcommand("batch", "Create a barcode file for every line of an input, on every core.");
+    batch_->group("Actions");
+    add_batch_arguments(batch_, batch_arguments_);
+  }
+  if (create_ != nullptr) {
+    create_->add_flag("--verify", create_arguments_.verify,
+                      "Read the barcode back with a decoder before writing it; write nothing and fail "
+                      "unless it reads back as its data.");
+  }
+  if (wanted("list")) {
+    list_ = app_.add_subcommand("list", "List available image and code types.");
+    list_->group("Actions");
+  }
+}
+
+void CommandLine::add_create() {
   create_ = app_.add_subcommand("create", "Create a barcode with the given options.");
   create_->group("Actions");
   CreateArguments& args = create_arguments_;
@@ -53,17 +72,6 @@ CommandLine::CommandLine(std::string program)
   }
   add_writer_arguments(create_, args.writer);
   add_symbol_options(*create_, args.symbol);
-
-  batch_ = app_.add_subcommand("batch", "Create a barcode file for every line of an input, on every core.");
-  batch_->group("Actions");
-  add_batch_arguments(batch_, batch_arguments_);
-
-  create_->add_flag("--verify", args.verify,
-                    "Read the barcode back with a decoder before writing it; write nothing and fail "
-                    "unless it reads back as its data.");
-
-  list_ = app_.add_subcommand("list", "List available image and code types.");
-  list_->group("Actions");
 }
 
 namespace {
@@ -96,17 +104,19 @@ void CommandLine::parse(int argc, const char* const* argv) {
 }
 
 Action CommandLine::action() const {
-  if (create_->parsed()) {
+  if (create_ != nullptr && create_->parsed()) {
     return [this](std::ostream& out) { create_barcode(create_arguments_, out); };
   }
-  if (batch_->parsed()) return [this](std::ostream& out) { run_batch(batch_arguments_, out); };
-  if (list_->parsed()) return [](std::ostream& out) { list_types(out); };
+  if (batch_ != nullptr && batch_->parsed()) {
+    return [this](std::ostream& out) { run_batch(batch_arguments_, out); };
+  }
+  if (list_ != nullptr && list_->parsed()) return [](std::ostream& out) { list_types(out); };
   throw UsageError("You need to tell me what to do.");
 }
 
 const CLI::App& CommandLine::current_command() const {
   for (const CLI::App* action : {create_, batch_, list_}) {
-    if (action->parsed()) return *action;
+    if (action != nullptr && action->parsed()) return *action;
   }
   return app_;
 }

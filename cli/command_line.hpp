@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/batch_arguments.hpp"
 #include "cli/create_arguments.hpp"
@@ -18,8 +19,11 @@ using Action = std::function<void(std::ostream& out)>;
 
 class CommandLine {
  public:
-  // `program` is the name under which the program was invoked.
-  explicit CommandLine(std::string program);
+  // `program` is the name under which the program was invoked. When `only`
+  // names an action, the other actions are not built (their options cost a
+  // short process more than its barcode): for a program that leaves help and
+  // every parse error to one with the whole parser.
+  explicit CommandLine(std::string program, std::string_view only = {});
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
@@ -39,6 +43,10 @@ class CommandLine {
   const CLI::App& app() const { return app_; }
 
  private:
+  // The `create` action and its options (`--verify` is added after `batch`,
+  // where help lists it).
+  void add_create();
+
   // The action being parsed, or the main command.
   const CLI::App& current_command() const;
 

@@ -65,7 +65,11 @@ int run(const std::string& program, int argc, char** argv) {
     return finish(kSuccess);
   }
   if (ZEBRANT_HANDS_OVER && zebrant::cli::needs_complete_program(argc, argv)) return hand_over(program, argv);
-  zebrant::cli::CommandLine command_line(program);
+  // The static program builds only the action it was asked for: help and
+  // parse errors, where the others would show, go to the complete program.
+  const std::string_view only =
+      ZEBRANT_HANDS_OVER && argc > 1 ? std::string_view(argv[1]) : std::string_view();
+  zebrant::cli::CommandLine command_line(program, only);
   try {
     command_line.parse(argc, argv);
   } catch (const CLI::Success& request) {  // help or version

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "core/utf8.hpp"
+#include "writer/imaging/baked_font.hpp"
 #include "writer/imaging/file_closer.hpp"
+#include "writer/imaging/glyph.hpp"
 
 // FreeType's module classes and its memory constructor are visible where
 // FreeType is linked statically (the zebrant program), and hidden in its
@@ -57,29 +60,6 @@ FT_Error new_library(FT_Library* library, bool every_format) {
   return FT_Err_Ok;
 }
 
-// FreeType's own error texts, from its error list.
-struct FreeTypeErrorText {
-  int code;
-  const char* text;
-};
-// fterrors.h expands FT_ERRORDEF once per error when included this way.
-#undef FTERRORS_H_
-#define FT_ERRORDEF(e, v, s) {v, s},
-#define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST \
-  { 0, nullptr }          \
-  }                       \
-  ;
-constexpr FreeTypeErrorText kFreeTypeErrors[] =
-#include FT_ERRORS_H
-
-    std::string describe(FT_Error error) {
-  for (const auto& entry : kFreeTypeErrors) {
-    if (entry.text != nullptr && entry.code == error) return entry.text;
-  }
-  return "FreeType error " + std::to_string(error);
-}
-
 struct LibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -92,47 +72,12 @@ struct FaceDeleter {
 std::string open_failure(const std::string& path, FT_Error error) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::strerror(errno);
-  return describe(error);
+  return freetype_error_text(error);
 }
 
 constexpr int kMaxPixelSize = 4096;
 
 int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
-
-// One glyph as rendered at the face's size, kept for later texts.
-struct Glyph {
-  FT_UInt index = 0;
-  FT_Pos advance = 0;     // 26.6 fixed point
-  int left = 0, top = 0;  // bitmap's top-left pixel from the pen origin (left edge, baseline)
-  int width = 0, rows = 0;
-  bool drawable = true;                // grey or one-bit coverage; colour glyphs are measured only
-  std::vector<std::uint8_t> coverage;  // 0 to 255, row by row
-};
-
-Glyph copy_glyph(FT_UInt index, const FT_GlyphSlot slot) {
-  const FT_Bitmap& bitmap = slot->bitmap;
-  Glyph glyph;
-  glyph.index = index;
-  glyph.advance = slot->advance.x;
-  glyph.left = slot->bitmap_left;
-  glyph.top = -slot->bitmap_top;
-  glyph.width = static_cast<int>(bitmap.width);
-  glyph.rows = static_cast<int>(bitmap.rows);
-  const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-  glyph.drawable = mono || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
-  if (!glyph.drawable) return glyph;
-  glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
-  for (int row = 0; row < glyph.rows; ++row) {
-    const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-    std::uint8_t* target = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
-    for (int column = 0; column < glyph.width; ++column) {
-      target[column] =
-          mono ? static_cast<std::uint8_t>(((source[column >> 3] >> (7 - (column & 7))) & 1) * 255u)
-               : source[column];
-    }
-  }
-  return glyph;
-}
 
 // What tells one state of a file from another: a file replaced, rewritten or
 // with changed permissions differs in one of these.
@@ -160,9 +105,16 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 // Members are destroyed in reverse order: the face goes before its library.
 // FreeType is not safe for concurrent use of one face: the mutex serialises it.
 struct Font::Face {
-  std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
-  std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
+  std::string path;
+  FT_F26Dot6 size = 0;  // the em size, 26.6 fixed point
+  FT_Pos ascender = 0;  // 26.6 fixed point
+  bool kerning = false;
   bool empty = false;  // size 0: nothing is measured or drawn
+  // Glyphs rendered when the library was built, for this very file and size;
+  // FreeType opens the file only for a character they lack.
+  const BakedFont* baked = nullptr;
+  mutable std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
+  mutable std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
   mutable std::mutex mutex;
   mutable std::unordered_map<char32_t, Glyph> glyphs;  // references stay valid as it grows
 
@@ -172,15 +124,14 @@ struct Font::Face {
   template <typename Visit>
   int lay_out(std::string_view text, Visit&& visit) const {
     const std::lock_guard lock(mutex);
-    FT_Face f = face.get();
-    const bool kerning = FT_HAS_KERNING(f);
     FT_Pos pen = 0;  // 26.6 fixed point
     FT_UInt previous = 0;
     for (const char32_t code_point : utf8::decode(text)) {
       const Glyph& glyph = rendered(code_point);
       if (kerning && previous != 0 && glyph.index != 0) {
         FT_Vector delta;
-        if (FT_Get_Kerning(f, previous, glyph.index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
+        if (FT_Get_Kerning(face.get(), previous, glyph.index, FT_KERNING_DEFAULT, &delta) == 0)
+          pen += delta.x;
       }
       const int origin = round_26_6(pen);
       visit(glyph, origin + glyph.left, glyph.top);
@@ -195,19 +146,35 @@ struct Font::Face {
   static std::shared_ptr<const Face> shared(const std::string& path, double pixel_size);
 
  private:
+  // Opens the file through FreeType, without setting a size.
+  void open_file() const;
+
+  // The FreeType face at the size, opened on first use by a baked face.
+  FT_Face freetype() const {
+    if (!face) {
+      open_file();
+      if (const FT_Error error = FT_Set_Char_Size(face.get(), 0, size, 72, 72)) {
+        throw FontError("Cannot set the font size of '" + path + "': " + freetype_error_text(error));
+      }
+    }
+    return face.get();
+  }
+
   // The glyph of `code_point`, rendered on first use. Called under the lock.
   const Glyph& rendered(char32_t code_point) const {
     if (const auto found = glyphs.find(code_point); found != glyphs.end()) return found->second;
-    FT_Face f = face.get();
-    const FT_UInt index = FT_Get_Char_Index(f, code_point);
-    if (const FT_Error error = FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-      throw FontError("Cannot draw the character U+" + std::to_string(static_cast<unsigned>(code_point)) +
-                      ": " + describe(error));
+    if (const BakedGlyph* b = baked ? find_glyph(*baked, code_point) : nullptr) {
+      const std::uint8_t* coverage = baked->coverage + b->coverage_offset;
+      Glyph glyph{b->index, b->advance,
+                  b->left,  b->top,
+                  b->width, b->rows,
+                  true,     std::vector<std::uint8_t>(coverage, coverage + std::size_t{b->width} * b->rows)};
+      return glyphs.emplace(code_point, std::move(glyph)).first->second;
     }
     // Text-sized glyphs are kept; a huge one (a font of thousands of pixels)
     // is used once and dropped, so that the cache stays small.
     constexpr std::size_t kMaxKeptGlyphBytes = 64 * 1024;
-    Glyph glyph = copy_glyph(index, f->glyph);
+    Glyph glyph = render_glyph(freetype(), code_point);
     if (glyph.coverage.size() > kMaxKeptGlyphBytes) {
       passing = std::move(glyph);
       return passing;
@@ -218,29 +185,43 @@ struct Font::Face {
   mutable Glyph passing;  // the last glyph too large to keep, valid until the next one
 };
 
-std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pixel_size) {
-  auto face_ = std::make_shared<Face>();
-  FT_Face face = nullptr;
+void Font::Face::open_file() const {
+  FT_Face opened = nullptr;
   // TrueType first (the font shipped is one); a file of another format is
   // opened again with every format FreeType knows.
   for (const bool every_format : {false, true}) {
-    FT_Library library = nullptr;
-    if (const FT_Error error = new_library(&library, every_format)) {
-      throw FontError("Cannot start FreeType: " + describe(error));
+    FT_Library started = nullptr;
+    if (const FT_Error error = new_library(&started, every_format)) {
+      throw FontError("Cannot start FreeType: " + freetype_error_text(error));
     }
-    face_->library.reset(library);
+    library.reset(started);
     // FreeType maps the file rather than reading it whole.
-    const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
+    const FT_Error error = FT_New_Face(started, path.c_str(), 0, &opened);
     if (error == FT_Err_Ok) break;
     if (error != FT_Err_Unknown_File_Format || every_format) {
       throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
     }
   }
-  face_->face.reset(face);
+  face.reset(opened);
+}
+
+std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pixel_size) {
+  auto opened = std::make_shared<Face>();
+  opened->path = path;
+  const bool sized = std::isfinite(pixel_size) && pixel_size > 0 && pixel_size <= kMaxPixelSize;
+  opened->size = sized ? std::max<FT_F26Dot6>(std::lround(pixel_size * 64), 1) : 0;
+  // Hinting settings from the environment would change the glyphs FreeType draws.
+  if (sized && std::getenv("FREETYPE_PROPERTIES") == nullptr) {
+    if ((opened->baked = baked_font_for(path, opened->size))) {
+      opened->ascender = opened->baked->ascender;
+      return opened;
+    }
+  }
+  opened->open_file();
   if (!std::isfinite(pixel_size)) throw FontError("The font size is not a finite number.");
   if (pixel_size <= 0) {
-    face_->empty = true;
-    return face_;
+    opened->empty = true;
+    return opened;
   }
   // Each glyph is rendered into a bitmap of about the em squared: beyond this
   // size one letter alone would take tens of megabytes.
@@ -248,11 +229,13 @@ std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pix
     throw FontError("A font size of " + std::to_string(static_cast<long long>(pixel_size)) +
                     " pixels is too large (at most " + std::to_string(kMaxPixelSize) + ").");
   }
-  const auto size = static_cast<FT_F26Dot6>(std::lround(pixel_size * 64));
-  if (const FT_Error error = FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72)) {
-    throw FontError("Cannot set the font size of '" + path + "': " + describe(error));
+  FT_Face face = opened->face.get();
+  if (const FT_Error error = FT_Set_Char_Size(face, 0, opened->size, 72, 72)) {
+    throw FontError("Cannot set the font size of '" + path + "': " + freetype_error_text(error));
   }
-  return face_;
+  opened->ascender = face->size->metrics.ascender;
+  opened->kerning = FT_HAS_KERNING(face);
+  return opened;
 }
 
 // Every text loads its font afresh, which for a label costs more than the rest
@@ -290,7 +273,7 @@ Font::~Font() = default;
 Font::Font(Font&&) noexcept = default;
 Font& Font::operator=(Font&&) noexcept = default;
 
-int Font::ascent() const { return face_->empty ? 0 : round_26_6(face_->face->size->metrics.ascender); }
+int Font::ascent() const { return face_->empty ? 0 : round_26_6(face_->ascender); }
 
 TextExtent Font::measure(std::string_view text) const {
   if (face_->empty || text.empty()) return {};

@@ -1,0 +1,120 @@
+// Renders the printable ASCII glyphs of a font at one size, as the raster
+// writer would, into a C++ source defining `kBakedFont`; run by the build.
+//
+//   bake_glyphs FONT PIXEL_SIZE OUTPUT
+//
+// A font with kerning, or one whose glyphs are not grey coverage, gives a
+// source without glyphs: such fonts are always drawn through FreeType.
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "writer/imaging/font.hpp"
+#include "writer/imaging/glyph.hpp"
+
+namespace {
+
+using zebrant::Glyph;
+
+struct Baked {
+  std::uint64_t file_size = 0;
+  std::uint32_t file_crc32 = 0;
+  long size_26_6 = 0;
+  long ascender = 0;
+  std::vector<std::pair<char32_t, Glyph>> glyphs;
+};
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<Baked> bake(const std::string& font_path, double pixel_size) {
+  // The hinting the library uses is FreeType's default; settings from the
+  // environment would bake other glyphs.
+  ::unsetenv("FREETYPE_PROPERTIES");
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("cannot start FreeType");
+  const std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> library_owner(library, FT_Done_FreeType);
+  FT_Face face = nullptr;
+  if (const FT_Error error = FT_New_Face(library, font_path.c_str(), 0, &face)) {
+    throw std::runtime_error("cannot open " + font_path + ": " + zebrant::freetype_error_text(error));
+  }
+  const std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> face_owner(face, FT_Done_Face);
+  if (FT_HAS_KERNING(face)) return std::nullopt;
+  Baked baked;
+  baked.size_26_6 = std::max(1L, std::lround(pixel_size * 64));
+  if (FT_Set_Char_Size(face, 0, baked.size_26_6, 72, 72) != 0) return std::nullopt;
+  baked.ascender = face->size->metrics.ascender;
+  for (char32_t c = 0x20; c <= 0x7e; ++c) {
+    Glyph glyph = zebrant::render_glyph(face, c);
+    if (!glyph.drawable) return std::nullopt;
+    baked.glyphs.emplace_back(c, std::move(glyph));
+  }
+  const std::string bytes = read_whole(font_path);
+  baked.file_size = bytes.size();
+  baked.file_crc32 = libdeflate_crc32(0, bytes.data(), bytes.size());
+  return baked;
+}
+
+std::string source_for(const std::optional<Baked>& baked, const std::string& font_path) {
+  std::ostringstream out;
+  out << "// Made by bake_glyphs from " << font_path << "; do not edit.\n"
+      << "#include \"writer/imaging/baked_font.hpp\"\n\nnamespace zebrant {\n";
+  if (!baked) {
+    out << "\nconst BakedFont* const kBakedFont = nullptr;\n\n}  // namespace zebrant\n";
+    return out.str();
+  }
+  out << "\nnamespace {\n\nconstexpr std::uint8_t kCoverage[] = {";
+  std::size_t written = 0;
+  std::vector<std::size_t> offsets;
+  for (const auto& [c, glyph] : baked->glyphs) {
+    offsets.push_back(written);
+    for (const std::uint8_t value : glyph.coverage) {
+      out << (written % 24 == 0 ? "\n    " : " ") << static_cast<unsigned>(value) << ',';
+      ++written;
+    }
+  }
+  out << "\n    0};\n\nconstexpr BakedGlyph kGlyphs[] = {\n";
+  for (std::size_t i = 0; i < baked->glyphs.size(); ++i) {
+    const auto& [c, g] = baked->glyphs[i];
+    out << "    {" << static_cast<unsigned>(c) << ", " << g.index << ", " << g.advance << ", " << g.left
+        << ", " << g.top << ", " << g.width << ", " << g.rows << ", " << offsets[i] << "},\n";
+  }
+  out << "};\n\nconstexpr BakedFont kFont = {" << baked->file_size << "u, " << baked->file_crc32 << "u, "
+      << baked->size_26_6 << ", " << baked->ascender << ", kGlyphs, kCoverage};\n\n}  // namespace\n\n"
+      << "const BakedFont* const kBakedFont = &kFont;\n\n}  // namespace zebrant\n";
+  return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: bake_glyphs FONT PIXEL_SIZE OUTPUT\n";
+    return 2;
+  }
+  try {
+    const std::string source = source_for(bake(argv[1], std::stod(argv[2])), argv[1]);
+    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+    out << source;
+    out.close();
+    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+  } catch (const std::exception& error) {
+    std::cerr << "bake_glyphs: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
