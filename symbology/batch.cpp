@@ -6,51 +6,61 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "symbology/registry.hpp"
 #include "symbology/verified_output.hpp"
+#include "writer/file_output.hpp"
 
 namespace zebrant {
 
 namespace {
 
-// Codes handed from the reading thread to the workers. Bounded, so that the
-// reader never runs far ahead of them and memory stays flat.
-class CodeQueue {
+// Work handed from one thread to others: codes from the reading thread to the
+// workers, finished files from the workers to the thread that writes them.
+// Bounded, so that no side runs far ahead and memory stays flat.
+template <typename Item>
+class HandOverQueue {
  public:
-  explicit CodeQueue(std::size_t capacity) : capacity_(capacity) {}
+  explicit HandOverQueue(std::size_t capacity) : capacity_(capacity) {}
 
-  void push(BatchCode code) {
+  void push(Item item) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return codes_.size() < capacity_; });
-    codes_.push_back(std::move(code));
+    room_.wait(lock, [&] { return items_.size() < capacity_; });
+    items_.push_back(std::move(item));
     ready_.notify_one();
   }
 
-  // No more codes will come; waiting workers end.
+  // No more items will come; waiting takers end.
   void close() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     ready_.notify_all();
   }
 
-  std::optional<BatchCode> pop() {
+  std::optional<Item> pop() {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return !codes_.empty() || closed_; });
-    if (codes_.empty()) return std::nullopt;
-    BatchCode code = std::move(codes_.front());
-    codes_.pop_front();
+    ready_.wait(lock, [&] { return !items_.empty() || closed_; });
+    if (items_.empty()) return std::nullopt;
+    Item item = std::move(items_.front());
+    items_.pop_front();
     room_.notify_one();
-    return code;
+    return item;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_, room_;
-  std::deque<BatchCode> codes_;
+  std::deque<Item> items_;
   std::size_t capacity_;
   bool closed_ = false;
+};
+
+// A code's file, made and waiting to be written.
+struct FinishedFile {
+  BatchCode code;
+  BaseWriter::OutputFile file;
 };
 
 // Counts the outcomes and passes them on, one at a time.
@@ -86,17 +96,46 @@ std::shared_ptr<BaseWriter> new_writer(const BatchSettings& settings) {
   return writer;
 }
 
-// One code through to its file; its failure is reported, never thrown.
-void make_and_report(const BatchCode& code, const BatchNamer& name, BaseWriter& writer,
-                     const BatchSettings& settings, Reporter& reporter) {
+// Runs `work` for `code`; its failure is reported, never thrown.
+template <typename Work>
+void reporting_failure(const BatchCode& code, Reporter& reporter, Work&& work) {
   try {
-    const std::string file = make_batch_file(code, name(code), writer, settings);
-    reporter.saved(code, file);
+    work();
   } catch (const std::exception& error) {
     reporter.failed(code, error.what());
   } catch (...) {
     reporter.failed(code, "Unexpected error.");
   }
+}
+
+// One code through to its file.
+void make_and_report(const BatchCode& code, const BatchNamer& name, BaseWriter& writer,
+                     const BatchSettings& settings, Reporter& reporter) {
+  reporting_failure(code, reporter,
+                    [&] { reporter.saved(code, make_batch_file(code, name(code), writer, settings)); });
+}
+
+// One code made into its file's bytes, added to `files` to be written; a
+// writer that cannot give them (or a verified batch) saves the file itself.
+void make_for_writing(BatchCode code, const BatchNamer& name, BaseWriter& writer,
+                      const BatchSettings& settings, Reporter& reporter, std::vector<FinishedFile>& files) {
+  reporting_failure(code, reporter, [&] {
+    const std::string output = name(code);
+    if (settings.verify) {
+      reporter.saved(code, make_batch_file(code, output, writer, settings));
+      return;
+    }
+    const std::shared_ptr<BaseWriter> borrowed(std::shared_ptr<BaseWriter>{}, &writer);
+    const std::unique_ptr<Barcode> symbol =
+        get_class(settings.barcode)(code.code, borrowed, settings.constructor_options);
+    std::optional<BaseWriter::OutputFile> file =
+        writer.output_file(output, symbol->render(settings.writer_options));
+    if (!file) {
+      reporter.saved(code, make_batch_file(code, output, writer, settings));
+      return;
+    }
+    files.push_back(FinishedFile{std::move(code), std::move(*file)});
+  });
 }
 
 }  // namespace
@@ -131,23 +170,49 @@ BatchResult generate_batch(const BatchSource& next, const BatchNamer& name, cons
   // stops the batch before anything is written.
   std::vector<std::shared_ptr<BaseWriter>> writers;
   for (unsigned i = 0; i < jobs; ++i) writers.push_back(new_writer(settings));
-  CodeQueue queue(4 * static_cast<std::size_t>(jobs));
+  // The files are written by one thread: threads that create files in one
+  // folder at once wait on each other in the system. Work passes between
+  // threads some codes at a time, since waking a thread costs more than
+  // making a small file (measured: ten futex calls a file when passed one by one).
+  constexpr std::size_t kCodesAtATime = 32;
+  HandOverQueue<std::vector<BatchCode>> queue(2 * static_cast<std::size_t>(jobs));
+  HandOverQueue<std::vector<FinishedFile>> files(2 * static_cast<std::size_t>(jobs));
+  std::jthread file_writer([&] {
+    while (std::optional<std::vector<FinishedFile>> finished = files.pop()) {
+      for (FinishedFile& file : *finished) {
+        reporting_failure(file.code, reporter, [&] {
+          write_file_atomically(file.file.path, file.file.bytes);
+          reporter.saved(file.code, file.file.path);
+        });
+      }
+    }
+  });
   std::vector<std::jthread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
     workers.emplace_back([&, writer = writers[i]] {
-      while (std::optional<BatchCode> code = queue.pop()) {
-        make_and_report(*code, name, *writer, settings, reporter);
+      while (std::optional<std::vector<BatchCode>> codes = queue.pop()) {
+        std::vector<FinishedFile> made;
+        for (BatchCode& code : *codes)
+          make_for_writing(std::move(code), name, *writer, settings, reporter, made);
+        if (!made.empty()) files.push(std::move(made));
       }
     });
   }
   std::exception_ptr source_error;
+  std::vector<BatchCode> codes;
   try {
-    while (std::optional<BatchCode> code = next()) queue.push(std::move(*code));
+    while (std::optional<BatchCode> code = next()) {
+      codes.push_back(std::move(*code));
+      if (codes.size() == kCodesAtATime) queue.push(std::exchange(codes, {}));
+    }
   } catch (...) {
     source_error = std::current_exception();
   }
+  if (!codes.empty()) queue.push(std::move(codes));  // the codes read are made, also before an error
   queue.close();
-  workers.clear();  // joins: the codes handed out are finished
+  workers.clear();  // joins: the codes handed out are made
+  files.close();
+  file_writer.join();  // and written
   if (source_error) std::rethrow_exception(source_error);
   return reporter.result();
 }

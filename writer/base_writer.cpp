@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "writer/file_output.hpp"
 #include "writer/imaging_status.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
@@ -168,8 +169,15 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
   return finish_();
 }
 
-std::string BaseWriter::save(const std::string&, const RenderOutput&) {
-  throw std::logic_error("BaseWriter::save is not implemented; use a concrete writer.");
+std::string BaseWriter::save(const std::string& filename, const RenderOutput& output) {
+  std::optional<OutputFile> file = output_file(filename, output);
+  if (!file) throw std::logic_error("BaseWriter::save is not implemented; use a concrete writer.");
+  write_file_atomically(file->path, file->bytes);
+  return std::move(file->path);
+}
+
+std::optional<BaseWriter::OutputFile> BaseWriter::output_file(const std::string&, const RenderOutput&) {
+  return std::nullopt;
 }
 
 void BaseWriter::write(const RenderOutput& output, std::ostream& out) {

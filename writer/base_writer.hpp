@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -89,9 +90,20 @@ class BaseWriter {
   // Lays out `code` and returns what the finish operation returns.
   RenderOutput render(const ModulePattern& code);
 
-  // Writes `output` to `filename` plus the writer's extension; returns the full name.
-  // Not implemented on the base.
+  // Writes `output` to `filename` plus the writer's extension; returns the full
+  // name. The file is the one output_file gives, written whole or not at all
+  // (throws FileWriteError); without one, throws std::logic_error.
   virtual std::string save(const std::string& filename, const RenderOutput& output);
+
+  // The file that save writes for `output`: its full name and its bytes, made
+  // but not written, so that the caller can write it where and when it likes
+  // (a batch writes all its files from one thread). Nothing on the base, and
+  // for writers that save otherwise.
+  struct OutputFile {
+    std::string path;
+    std::string bytes;
+  };
+  virtual std::optional<OutputFile> output_file(const std::string& filename, const RenderOutput& output);
 
   // Writes `output` to `out` as this writer encodes it: document bytes
   // unchanged, an image as PNG at the default resolution (a raster writer uses

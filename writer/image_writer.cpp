@@ -207,12 +207,11 @@ RenderOutput ImageWriter::_finish() {
   return image;
 }
 
-std::string ImageWriter::save(const std::string& filename, const RenderOutput& output) {
+std::optional<BaseWriter::OutputFile> ImageWriter::output_file(const std::string& filename,
+                                                               const RenderOutput& output) {
   const auto* image = std::get_if<Image>(&output);
   if (image == nullptr) throw std::invalid_argument("The raster writer saves images only.");
-  const std::string path = filename + "." + ascii_lower(format);
-  save_image(*image, path, format, dpi);
-  return path;
+  return OutputFile{filename + "." + ascii_lower(format), encode_image(*image, format, dpi)};
 }
 
 void ImageWriter::write(const RenderOutput& output, std::ostream& out) {

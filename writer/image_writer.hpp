@@ -25,8 +25,8 @@ class ImageWriter : public BaseWriter {
  public:
   ImageWriter();
 
-  // Writes filename + "." + lower-case format and returns that name.
-  std::string save(const std::string& filename, const RenderOutput& output) override;
+  // filename + "." + lower-case format, which save writes.
+  std::optional<OutputFile> output_file(const std::string& filename, const RenderOutput& output) override;
   // An image encoded in `format` at `dpi`.
   void write(const RenderOutput& output, std::ostream& out) override;
 

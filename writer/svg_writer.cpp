@@ -294,18 +294,16 @@ RenderOutput SVGWriter::_finish() {
   return std::exchange(_document, std::string());
 }
 
-std::string SVGWriter::save(const std::string& filename, const RenderOutput& output) {
+std::optional<BaseWriter::OutputFile> SVGWriter::output_file(const std::string& filename,
+                                                             const RenderOutput& output) {
   const auto* bytes = std::get_if<std::string>(&output);
   if (bytes == nullptr) throw std::invalid_argument("The SVG writer saves SVG documents, not images.");
   if (compress) {
-    const std::string name = filename + ".svgz";
+    std::string name = filename + ".svgz";
     const std::string base_name = std::filesystem::path(name).filename().string();
-    write_file_atomically(name, gzip_compress(*bytes, base_name, std::time(nullptr)));
-    return name;
+    return OutputFile{std::move(name), gzip_compress(*bytes, base_name, std::time(nullptr))};
   }
-  const std::string name = filename + ".svg";
-  write_file_atomically(name, *bytes);
-  return name;
+  return OutputFile{filename + ".svg", *bytes};
 }
 
 }  // namespace zebrant

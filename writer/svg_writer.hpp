@@ -21,9 +21,9 @@ class SVGWriter : public BaseWriter {
  public:
   SVGWriter();
 
-  // Writes filename + ".svg" (plain) or filename + ".svgz" (gzip, when
-  // `compress` is set) and returns that name. Throws FileWriteError.
-  std::string save(const std::string& filename, const RenderOutput& output) override;
+  // filename + ".svg" (plain) or filename + ".svgz" (gzip, when `compress`
+  // is set), which save writes.
+  std::optional<OutputFile> output_file(const std::string& filename, const RenderOutput& output) override;
 
   bool compress = false;
   double dpi = 25.4;

@@ -14,6 +14,7 @@
 #include "support/tools.hpp"
 #include "symbology/batch_names.hpp"
 #include "symbology/registry.hpp"
+#include "writer/svg_writer.hpp"
 
 namespace zebrant {
 namespace {
@@ -96,6 +97,32 @@ TEST(Batch, ACodeThatFailsIsReportedAndTheOthersAreMade) {
   for (const char* name : {"HERB1.svg", "HERB3.svg", "HERB5.svg"}) {
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
   }
+}
+
+// A writer of the caller's own that saves in its own way, without giving its
+// files' bytes, still saves every code when several threads make them.
+TEST(Batch, AWriterThatOnlySavesIsUsedOnEveryThread) {
+  class TextFileWriter : public SVGWriter {
+   public:
+    std::string save(const std::string& filename, const RenderOutput& output) override {
+      testing::write_file(filename + ".txt", std::get<std::string>(output));
+      return filename + ".txt";
+    }
+    std::optional<OutputFile> output_file(const std::string&, const RenderOutput&) override {
+      return std::nullopt;
+    }
+  };
+  TempDir dir;
+  BatchSettings settings;
+  settings.make_writer = [] { return std::make_shared<TextFileWriter>(); };
+  settings.jobs = 2;
+  Record record;
+  const std::vector<std::string> codes(40, "HERB1");
+  const BatchResult result =
+      generate_batch(codes, BatchNamePattern(dir.file("{line}"), 40), settings, record.events());
+  EXPECT_EQ(result.saved, 40u);
+  EXPECT_EQ(testing::file_names_in(dir.path()).size(), 40u);
+  for (const auto& [line, file] : record.saved) EXPECT_TRUE(file.ends_with(".txt")) << file;
 }
 
 TEST(Batch, AnUnknownBarcodeOrAFailingSourceStopsTheBatch) {

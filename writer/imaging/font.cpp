@@ -289,6 +289,28 @@ TextExtent Font::measure(std::string_view text) const {
   return {std::max(right, advance), std::max(0, ascent() + lowest)};
 }
 
+namespace {
+
+// Blends `ink` over `count` pixels by their coverage. The channel count is a
+// constant here: a loop over a run-time count, or a copy of that many bytes,
+// would cost a call or a branch for every pixel.
+template <int Channels>
+void blend_span(std::uint8_t* pixel, const std::uint8_t* coverage, int count, const std::uint8_t* ink) {
+  for (int i = 0; i < count; ++i, pixel += Channels) {
+    const unsigned c = coverage[i];
+    if (c == 0) continue;
+    if (c == 255) {  // the inside of a stroke: the ink itself
+      for (int k = 0; k < Channels; ++k) pixel[k] = ink[k];
+      continue;
+    }
+    for (int k = 0; k < Channels; ++k) {
+      pixel[k] = static_cast<std::uint8_t>((ink[k] * c + pixel[k] * (255u - c) + 127u) / 255u);
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, std::string_view text,
                                               Rgba colour) const {
   if (face_->empty || text.empty()) return std::nullopt;
@@ -317,17 +339,10 @@ std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, 
                         : std::pair{y_changed, y_changed};
       std::uint8_t* pixel =
           image.row(static_cast<int>(image_y)) + static_cast<std::size_t>(glyph_x + first_column) * channels;
-      for (int column = first_column; column < end_column; ++column, pixel += channels) {
-        const unsigned coverage = source[column];
-        if (coverage == 0) continue;
-        if (coverage == 255) {  // the inside of a stroke: the ink itself
-          std::copy_n(ink, channels, pixel);
-          continue;
-        }
-        for (int c = 0; c < channels; ++c) {
-          pixel[c] =
-              static_cast<std::uint8_t>((ink[c] * coverage + pixel[c] * (255u - coverage) + 127u) / 255u);
-        }
+      if (channels == 3) {
+        blend_span<3>(pixel, source + first_column, end_column - first_column, ink);
+      } else {
+        blend_span<4>(pixel, source + first_column, end_column - first_column, ink);
       }
     }
   });

@@ -100,8 +100,15 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
       const std::uint8_t* p = row + x * channels;
       if (above != nullptr && same_pixel(p, above + x * channels, channels)) {
         const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
-        const std::size_t pixels = same / channels;
-        std::copy_n(filled + x, pixels, indices + x);
+        const std::size_t pixels = channels == 3 ? same / 3 : same / 4;  // no division instruction
+        // Between the strokes of a text the stretches are a few pixels, and a
+        // call to copy them costs more than the copy: a fixed 16 bytes are
+        // moved instead, those past the stretch being written again after it.
+        if (pixels <= 16 && x + 16 <= width) {
+          std::memcpy(indices + x, filled + x, 16);
+        } else {
+          std::memcpy(indices + x, filled + x, pixels);
+        }
         x += pixels;
         continue;
       }

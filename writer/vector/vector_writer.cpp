@@ -54,12 +54,11 @@ RenderOutput VectorWriter::_finish() {
   return bytes;
 }
 
-std::string VectorWriter::save(const std::string& filename, const RenderOutput& output) {
+std::optional<BaseWriter::OutputFile> VectorWriter::output_file(const std::string& filename,
+                                                                const RenderOutput& output) {
   const auto* bytes = std::get_if<std::string>(&output);
   if (bytes == nullptr) throw std::invalid_argument("The PDF and EPS writers save documents, not images.");
-  const std::string name = filename + (format_ == VectorFormat::PDF ? ".pdf" : ".eps");
-  write_file_atomically(name, *bytes);
-  return name;
+  return OutputFile{filename + (format_ == VectorFormat::PDF ? ".pdf" : ".eps"), *bytes};
 }
 
 }  // namespace zebrant

@@ -16,8 +16,8 @@ namespace zebrant {
 
 class VectorWriter : public BaseWriter {
  public:
-  // Writes filename + ".pdf" or ".eps" and returns that name. Throws FileWriteError.
-  std::string save(const std::string& filename, const RenderOutput& output) override;
+  // filename + ".pdf" or ".eps", which save writes.
+  std::optional<OutputFile> output_file(const std::string& filename, const RenderOutput& output) override;
 
   VectorFormat format() const { return format_; }
 
