@@ -1,5 +1,6 @@
 // The glyphs rendered at build time stand in for FreeType only where they are
-// exactly what FreeType draws: the same file, the same size.
+// exactly what FreeType draws: the same font file (its size and its table
+// directory, which holds every table's checksum), the same size.
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
 
@@ -52,7 +53,9 @@ TEST(BakedFont, EveryGlyphIsWhatFreeTypeDrawsFromTheShippedFont) {
 TEST(BakedFont, AnyOtherFileOrSizeIsDrawnByFreeType) {
   TempDir dir;
   std::string altered = read_file(FONT());
-  altered[altered.size() / 2] ^= 1;  // same size, other content
+  // Same size, one table's checksum other, as any change of that table gives
+  // (the directory of tables, each with its checksum, follows a 12-byte header).
+  altered[12 + 4] ^= 1;
   write_file(dir.file("altered.ttf"), altered);
   write_file(dir.file("same.ttf"), read_file(FONT()));
   EXPECT_EQ(baked_font_for(dir.file("same.ttf"), kTextSize), kBakedFont);

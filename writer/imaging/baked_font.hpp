@@ -2,7 +2,8 @@
 // the library was built. A short process that prints one line of text would
 // otherwise spend most of its font time opening the face and running its
 // hinting programs; these glyphs are used only for the very file they were
-// rendered from (same size and CRC-32), so they are what FreeType would draw.
+// rendered from (same size and same table directory, whose checksums cover
+// every table of the font), so they are what FreeType would draw.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,10 @@ struct BakedGlyph {
 
 struct BakedFont {
   std::uint64_t file_size;
-  std::uint32_t file_crc32;
-  std::int64_t size_26_6;              // the em size in pixels, 26.6 fixed point
-  std::int64_t ascender;               // 26.6 fixed point
-  std::span<const BakedGlyph> glyphs;  // by code point
+  std::span<const std::uint8_t> table_directory;  // the file's first bytes
+  std::int64_t size_26_6;                         // the em size in pixels, 26.6 fixed point
+  std::int64_t ascender;                          // 26.6 fixed point
+  std::span<const BakedGlyph> glyphs;             // by code point
   const std::uint8_t* coverage;
 };
 
@@ -33,7 +34,7 @@ struct BakedFont {
 // with kerning).
 extern const BakedFont* const kBakedFont;
 
-// The baked glyphs when `path` holds exactly the font they came from and
+// The baked glyphs when `path` holds the font they came from and
 // `size_26_6` is their size; else null.
 const BakedFont* baked_font_for(const std::string& path, std::int64_t size_26_6);
 

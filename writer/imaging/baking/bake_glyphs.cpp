@@ -5,8 +5,6 @@
 //
 // A font with kerning, or one whose glyphs are not grey coverage, gives a
 // source without glyphs: such fonts are always drawn through FreeType.
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,7 +27,7 @@ using zebrant::Glyph;
 
 struct Baked {
   std::uint64_t file_size = 0;
-  std::uint32_t file_crc32 = 0;
+  std::string table_directory;
   long size_26_6 = 0;
   long ascender = 0;
   std::vector<std::pair<char32_t, Glyph>> glyphs;
@@ -63,9 +61,16 @@ std::optional<Baked> bake(const std::string& font_path, double pixel_size) {
     if (!glyph.drawable) return std::nullopt;
     baked.glyphs.emplace_back(c, std::move(glyph));
   }
+  // A single TrueType or OpenType font: its header, then 16 bytes for each
+  // table, holding the table's checksum. (A collection is not baked.)
   const std::string bytes = read_whole(font_path);
+  if (bytes.size() < 12 || bytes.starts_with("ttcf")) return std::nullopt;
+  const std::size_t tables =
+      (static_cast<unsigned char>(bytes[4]) << 8) | static_cast<unsigned char>(bytes[5]);
+  const std::size_t directory = 12 + 16 * tables;
+  if (bytes.size() < directory) return std::nullopt;
   baked.file_size = bytes.size();
-  baked.file_crc32 = libdeflate_crc32(0, bytes.data(), bytes.size());
+  baked.table_directory = bytes.substr(0, directory);
   return baked;
 }
 
@@ -87,13 +92,18 @@ std::string source_for(const std::optional<Baked>& baked, const std::string& fon
       ++written;
     }
   }
-  out << "\n    0};\n\nconstexpr BakedGlyph kGlyphs[] = {\n";
+  out << "\n    0};\n\nconstexpr std::uint8_t kTableDirectory[] = {";
+  for (std::size_t i = 0; i < baked->table_directory.size(); ++i) {
+    out << (i % 24 == 0 ? "\n    " : " ")
+        << static_cast<unsigned>(static_cast<unsigned char>(baked->table_directory[i])) << ',';
+  }
+  out << "\n};\n\nconstexpr BakedGlyph kGlyphs[] = {\n";
   for (std::size_t i = 0; i < baked->glyphs.size(); ++i) {
     const auto& [c, g] = baked->glyphs[i];
     out << "    {" << static_cast<unsigned>(c) << ", " << g.index << ", " << g.advance << ", " << g.left
         << ", " << g.top << ", " << g.width << ", " << g.rows << ", " << offsets[i] << "},\n";
   }
-  out << "};\n\nconstexpr BakedFont kFont = {" << baked->file_size << "u, " << baked->file_crc32 << "u, "
+  out << "};\n\nconstexpr BakedFont kFont = {" << baked->file_size << "u, kTableDirectory, "
       << baked->size_26_6 << ", " << baked->ascender << ", kGlyphs, kCoverage};\n\n}  // namespace\n\n"
       << "const BakedFont* const kBakedFont = &kFont;\n\n}  // namespace zebrant\n";
   return out.str();
