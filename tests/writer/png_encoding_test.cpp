@@ -169,6 +169,37 @@ TEST(PngEncoding, FewColoursGiveTheSmallestPaletteAndTheSamePixels) {
   }
 }
 
+// Black text anti-aliased on white gives dozens of greys: stored as grey
+// levels, as many bytes as palette indices but without the palette. Few greys
+// keep the smaller palette, and one colour among the greys needs one.
+TEST(PngEncoding, ManyGreysAloneAreStoredAsGreyLevels) {
+  struct Case {
+    int levels;
+    bool one_colour;
+    int bit_depth, colour_type;  // 0: grey, 3: palette
+  };
+  const Case cases[] = {{17, false, 8, 0}, {256, false, 8, 0}, {16, false, 4, 3}, {200, true, 8, 3}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + " greys" + (c.one_colour ? " and a colour" : ""));
+    Image image(64, 12, PixelFormat::RGB, Rgba{255, 255, 255});
+    std::mt19937 random(static_cast<unsigned>(c.levels));
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const int i = y < 4 ? (x * 4 + y) % c.levels : static_cast<int>(random() % c.levels);
+        const auto level = static_cast<std::uint8_t>(255 - i * 255 / std::max(1, c.levels - 1));
+        image.set_pixel(x, y, Rgba{level, level, level});
+      }
+    }
+    if (c.one_colour) image.set_pixel(63, 11, Rgba{200, 0, 0});
+    const std::string png = encode_image(image, "PNG");
+    EXPECT_EQ(colour_type_of(png), c.colour_type);
+    EXPECT_EQ(bit_depth_of(png), c.bit_depth);
+    testing::write_file(dir.file("greys.png"), png);
+    EXPECT_EQ(read_png(dir.file("greys.png")), image);
+  }
+}
+
 TEST(PngEncoding, ImageMagickReadsThePaletteFileWithItsResolution) {
   TempDir dir;
   const Image image = image_of_colours(40, 10, 5);

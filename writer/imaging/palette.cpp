@@ -67,18 +67,19 @@ class ColourIndex {
   }
 };
 
-}  // namespace
-
-std::optional<IndexedImage> exact_palette(const Image& image) {
+// Every pixel's index, as `index_of(pixel)` gives it (or nothing, which ends
+// the scan), into a new IndexedImage. Rows equal to the row above are marked
+// and hold no indices; pixels equal to the one above take its index without
+// asking, whole stretches at a time: barcodes repeat the row above nearly
+// everywhere.
+template <typename IndexOf>
+std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of) {
   const std::size_t width = static_cast<std::size_t>(image.width());
   const std::size_t channels = static_cast<std::size_t>(image.channels());
   const std::size_t row_bytes = width * channels;
   IndexedImage result;
   result.indices.resize(width * image.height());
   result.repeats.resize(static_cast<std::size_t>(image.height()));
-  ColourIndex index_of;
-  std::uint32_t last_key = 0xffffffff;
-  std::uint8_t last_index = 0;
   const std::uint8_t* filled = nullptr;  // indices of the last row that has them, equal to the row above
   // Rows the writer knows to repeat are not even compared: in a barcode that
   // is nearly every row, and comparing them was the larger part of this work.
@@ -95,8 +96,6 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
     }
     std::size_t x = 0;
     while (x < width) {
-      // Barcodes repeat the row above nearly everywhere: pixels equal to the
-      // ones above take their indices, whole stretches at a time.
       const std::uint8_t* p = row + x * channels;
       if (above != nullptr && same_pixel(p, above + x * channels, channels)) {
         const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
@@ -112,18 +111,48 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
         x += pixels;
         continue;
       }
-      const std::uint32_t key = rgb_key(p);
-      if (key != last_key) {  // runs of one colour are the common case
-        const std::optional<std::uint8_t> index = index_of.find_or_add(key);
-        if (!index) return std::nullopt;
-        if (*index == result.palette.size()) result.palette.push_back(Rgba{p[0], p[1], p[2]});
-        last_key = key;
-        last_index = *index;
-      }
-      indices[x++] = last_index;
+      const std::optional<std::uint8_t> index = index_of(p);
+      if (!index) return std::nullopt;
+      indices[x++] = *index;
     }
     filled = indices;
   }
+  return result;
+}
+
+}  // namespace
+
+std::optional<IndexedImage> exact_greys(const Image& image) {
+  if (image.format() != PixelFormat::RGB) return std::nullopt;
+  std::array<bool, 256> seen{};
+  std::optional<IndexedImage> result =
+      index_pixels(image, [&](const std::uint8_t* p) -> std::optional<std::uint8_t> {
+        if (p[0] != p[1] || p[0] != p[2]) return std::nullopt;
+        seen[p[0]] = true;
+        return p[0];
+      });
+  if (!result || std::count(seen.begin(), seen.end(), true) <= 16) return std::nullopt;
+  result->grey_levels = true;
+  return result;
+}
+
+std::optional<IndexedImage> exact_palette(const Image& image) {
+  ColourIndex index_of;
+  std::vector<Rgba> palette;
+  std::uint32_t last_key = 0xffffffff;
+  std::uint8_t last_index = 0;
+  std::optional<IndexedImage> result =
+      index_pixels(image, [&](const std::uint8_t* p) -> std::optional<std::uint8_t> {
+        const std::uint32_t key = rgb_key(p);
+        if (key == last_key) return last_index;  // runs of one colour are the common case
+        const std::optional<std::uint8_t> index = index_of.find_or_add(key);
+        if (!index) return std::nullopt;
+        if (*index == palette.size()) palette.push_back(Rgba{p[0], p[1], p[2]});
+        last_key = key;
+        last_index = *index;
+        return last_index;
+      });
+  if (result) result->palette = std::move(palette);
   return result;
 }
 

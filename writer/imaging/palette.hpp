@@ -35,6 +35,8 @@ struct UninitialisedAllocator : std::allocator<T> {
 
 struct IndexedImage {
   std::vector<Rgba> palette;  // in order of first appearance; alpha ignored
+  // The indices are grey levels themselves (0 black, 255 white), without a palette.
+  bool grey_levels = false;
   std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> indices;  // one a pixel, row by row
   // For each row: whether it equals the row above. Such rows (most rows of a
   // barcode) hold no indices until fill_repeated_rows copies them down, which
@@ -47,6 +49,12 @@ inline constexpr std::size_t kMaxPaletteColours = 256;
 // The image's own colours and each pixel's index, or nothing when it has more
 // than 256 colours. Alpha is not looked at.
 std::optional<IndexedImage> exact_palette(const Image& image);
+
+// The grey level of every pixel of an RGB image whose pixels are all grey
+// (red, green and blue equal) in more than 16 levels, such as black bars and
+// anti-aliased black text on white; else nothing (fewer levels fit a smaller
+// palette). Finding each pixel's level costs far less than finding its index.
+std::optional<IndexedImage> exact_greys(const Image& image);
 
 // Gives every repeated row of `indexed` (of `width` pixels a row) its indices.
 void fill_repeated_rows(IndexedImage& indexed, std::size_t width);

@@ -86,7 +86,7 @@ void put_chunk(std::string& out, const char (&type)[5], std::string_view data) {
 }
 
 // PNG colour types.
-constexpr char kColourRgb = 2, kColourPalette = 3, kColourRgba = 6;
+constexpr char kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourRgba = 6;
 
 // The data of the header chunk.
 std::string ihdr(std::size_t width, std::size_t height, int bit_depth, char colour_type) {
@@ -197,9 +197,10 @@ std::vector<std::uint8_t> pack_rows(const std::uint8_t* indices, std::size_t wid
 std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
   const auto width = static_cast<std::size_t>(image.width()),
              height = static_cast<std::size_t>(image.height());
-  const int bit_depth = palette_bit_depth(indexed.palette.size());
+  const int bit_depth = indexed.grey_levels ? 8 : palette_bit_depth(indexed.palette.size());
   const std::size_t row_bytes = (width * bit_depth + 7) / 8;
-  const std::string header = ihdr(width, height, bit_depth, kColourPalette);
+  const std::string header =
+      ihdr(width, height, bit_depth, indexed.grey_levels ? kColourGrey : kColourPalette);
   std::string palette;
   for (const Rgba& colour : indexed.palette) {
     palette += static_cast<char>(colour.r);
@@ -223,8 +224,11 @@ std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
 std::string encoders::png(const Image& image, double dpi) {
   require_size(image, "PNG", PNG_UINT_31_MAX);
   // An RGB image of at most 256 colours (any barcode, most label sheets) is
-  // stored as palette indices: the same pixels in a third of the bytes or less.
+  // stored as palette indices: the same pixels in a third of the bytes or
+  // less. Greys alone in more levels than a small palette holds (black text on
+  // white) are stored as grey levels: as many bytes, without a palette.
   if (image.format() == PixelFormat::RGB) {
+    if (std::optional<IndexedImage> greys = exact_greys(image)) return indexed_png(image, *greys, dpi);
     if (std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
   }
   return true_colour_png(image, dpi);
