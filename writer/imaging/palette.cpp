@@ -67,8 +67,8 @@ class ColourIndex {
   }
 };
 
-// Every pixel's index, as `index_of(pixel)` gives it (or nothing, which ends
-// the scan), into a new IndexedImage. Rows equal to the row above are marked
+// Every pixel's index, as `index_of(pixel)` gives it (0 to 255, or -1, which
+// ends the scan), into a new IndexedImage. Rows equal to the row above are marked
 // and hold no indices; pixels equal to the one above take its index without
 // asking, whole stretches at a time: barcodes repeat the row above nearly
 // everywhere.
@@ -111,9 +111,11 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
         x += pixels;
         continue;
       }
-      const std::optional<std::uint8_t> index = index_of(p);
-      if (!index) return std::nullopt;
-      indices[x++] = *index;
+      // An int rather than an optional: the optional's two bytes in one
+      // register stalled the processor at every pixel.
+      const int index = index_of(p);
+      if (index < 0) return std::nullopt;
+      indices[x++] = static_cast<std::uint8_t>(index);
     }
     filled = indices;
   }
@@ -125,12 +127,11 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
 std::optional<IndexedImage> exact_greys(const Image& image) {
   if (image.format() != PixelFormat::RGB) return std::nullopt;
   std::array<bool, 256> seen{};
-  std::optional<IndexedImage> result =
-      index_pixels(image, [&](const std::uint8_t* p) -> std::optional<std::uint8_t> {
-        if (p[0] != p[1] || p[0] != p[2]) return std::nullopt;
-        seen[p[0]] = true;
-        return p[0];
-      });
+  std::optional<IndexedImage> result = index_pixels(image, [&](const std::uint8_t* p) {
+    if (p[0] != p[1] || p[0] != p[2]) return -1;
+    seen[p[0]] = true;
+    return int{p[0]};
+  });
   if (!result || std::count(seen.begin(), seen.end(), true) <= 16) return std::nullopt;
   result->grey_levels = true;
   return result;
@@ -141,17 +142,16 @@ std::optional<IndexedImage> exact_palette(const Image& image) {
   std::vector<Rgba> palette;
   std::uint32_t last_key = 0xffffffff;
   std::uint8_t last_index = 0;
-  std::optional<IndexedImage> result =
-      index_pixels(image, [&](const std::uint8_t* p) -> std::optional<std::uint8_t> {
-        const std::uint32_t key = rgb_key(p);
-        if (key == last_key) return last_index;  // runs of one colour are the common case
-        const std::optional<std::uint8_t> index = index_of.find_or_add(key);
-        if (!index) return std::nullopt;
-        if (*index == palette.size()) palette.push_back(Rgba{p[0], p[1], p[2]});
-        last_key = key;
-        last_index = *index;
-        return last_index;
-      });
+  std::optional<IndexedImage> result = index_pixels(image, [&](const std::uint8_t* p) {
+    const std::uint32_t key = rgb_key(p);
+    if (key == last_key) return int{last_index};  // runs of one colour are the common case
+    const std::optional<std::uint8_t> index = index_of.find_or_add(key);
+    if (!index) return -1;
+    if (*index == palette.size()) palette.push_back(Rgba{p[0], p[1], p[2]});
+    last_key = key;
+    last_index = *index;
+    return int{last_index};
+  });
   if (result) result->palette = std::move(palette);
   return result;
 }
