@@ -64,24 +64,6 @@ class BitWriter {
   unsigned count_ = 0;
 };
 
-// The codes written, to be written again later; neighbours are joined into
-// pieces of up to 32 bits, so a replay takes few writes.
-struct BitRecorder {
-  std::vector<std::pair<std::uint32_t, unsigned>> codes;
-  void bits(std::uint32_t value, unsigned count) {
-    if (count == 0) return;  // no extra bits (and a full piece must not be shifted by 32)
-    if (!codes.empty() && codes.back().second + count <= 32) {
-      codes.back().first |= value << codes.back().second;
-      codes.back().second += count;
-    } else {
-      codes.emplace_back(value, count);
-    }
-  }
-  void replay(BitWriter& writer) const {
-    for (const auto& [value, count] : codes) writer.bits(value, count);
-  }
-};
-
 struct Code {
   std::uint16_t bits;  // already reversed into deflate's bit order
   std::uint8_t length;
@@ -215,10 +197,6 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   writer.bits(1, 1);  // last block
   writer.bits(1, 2);  // fixed Huffman codes
 
-  // A repeated line is always the same references: coded once, then replayed.
-  BitRecorder repeated_line;
-  if (references_above) repeat(repeated_line, stride, stride);
-
   // The current and previous scanlines, filter byte in front.
   std::string current(stride, '\0'), above(stride, '\0');
   // Whether row y equals the row above; each row is compared once at most.
@@ -235,27 +213,36 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   uLong adler = adler32(0, nullptr, 0);
   uLong line_adler = 0;
   std::size_t lines_pending = 0;  // lines equal to line_adler's, not yet in adler
-  for (std::size_t y = 0; y < height; ++y) {
+  for (std::size_t y = 0; y < height;) {
     const std::uint8_t* row = rows + y * row_bytes;
     const bool same_as_above = repeated(y);
     const auto* line_above = reinterpret_cast<const std::uint8_t*>(above.data());
     if (same_as_above && references_above) {
-      repeated_line.replay(writer);
-    } else if (same_as_above) {
-      // Too short or too long to refer to: coded again from the copy kept of
-      // the line above, since the caller need not have filled a repeated row.
-      encode_line(writer, line_above, nullptr, stride, line_above + stride - 1);
+      // A run of lines equal to the one above is one long copy from a line
+      // back, in references of the longest length deflate has: a third fewer
+      // bits than the references of each line on its own.
+      std::size_t lines = 1;
+      while (y + lines < height && repeated(y + lines)) ++lines;
+      repeat(writer, lines * stride, stride);
+      lines_pending += lines;
+      y += lines;
     } else {
-      if (row_bytes > 0) std::memcpy(current.data() + 1, row, row_bytes);  // rows may be null when empty
-      const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
-      encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
-                  y > 0 ? line_above + stride - 1 : nullptr);
-      line_adler = libdeflate_adler32(1, line, stride);  // vectorised, unlike zlib's
-      current.swap(above);
+      if (same_as_above) {
+        // Too short or too long to refer to: coded again from the copy kept of
+        // the line above, since the caller need not have filled a repeated row.
+        encode_line(writer, line_above, nullptr, stride, line_above + stride - 1);
+      } else {
+        if (row_bytes > 0) std::memcpy(current.data() + 1, row, row_bytes);  // rows may be null when empty
+        const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
+        encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
+                    y > 0 ? line_above + stride - 1 : nullptr);
+        line_adler = libdeflate_adler32(1, line, stride);  // vectorised, unlike zlib's
+        current.swap(above);
+      }
+      ++lines_pending;
+      ++y;
     }
-    ++lines_pending;
-    const bool next_repeats = y + 1 < height && repeated(y + 1);
-    if (!next_repeats) {  // the check value of a run of equal lines, folded in at once
+    if (y == height || !repeated(y)) {  // the check value of a run of equal lines, folded in at once
       adler = combine_repeats(adler, line_adler, stride, lines_pending);
       lines_pending = 0;
     }
