@@ -64,6 +64,24 @@ class BitWriter {
   unsigned count_ = 0;
 };
 
+// The codes written, to be written again later; neighbours are joined into
+// pieces of up to 32 bits, so a replay takes few writes.
+struct BitRecorder {
+  std::vector<std::pair<std::uint32_t, unsigned>> codes;
+  void bits(std::uint32_t value, unsigned count) {
+    if (count == 0) return;  // no extra bits (and a full piece must not be shifted by 32)
+    if (!codes.empty() && codes.back().second + count <= 32) {
+      codes.back().first |= value << codes.back().second;
+      codes.back().second += count;
+    } else {
+      codes.emplace_back(value, count);
+    }
+  }
+  void replay(BitWriter& writer) const {
+    for (const auto& [value, count] : codes) writer.bits(value, count);
+  }
+};
+
 struct Code {
   std::uint16_t bits;  // already reversed into deflate's bit order
   std::uint8_t length;
@@ -130,13 +148,19 @@ void reference(Writer& writer, std::size_t length, std::size_t distance) {
 }
 
 // `length` (at least kMinMatch) bytes that repeat those `distance` bytes back,
-// in pieces deflate can code: none longer than kMaxMatch, none shorter than kMinMatch.
-template <typename Writer>
-void repeat(Writer& writer, std::size_t length, std::size_t distance) {
+// in pieces deflate can code: none longer than kMaxMatch, none shorter than
+// kMinMatch. `longest`, when given, holds the codes of a kMaxMatch piece at
+// that distance, written again for every such piece.
+void repeat(BitWriter& writer, std::size_t length, std::size_t distance,
+            const BitRecorder* longest = nullptr) {
   while (length > 0) {
     std::size_t piece = std::min(length, kMaxMatch);
     if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
-    reference(writer, piece, distance);
+    if (piece == kMaxMatch && longest != nullptr) {
+      longest->replay(writer);
+    } else {
+      reference(writer, piece, distance);
+    }
     length -= piece;
   }
 }
@@ -197,6 +221,11 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   writer.bits(1, 1);  // last block
   writer.bits(1, 2);  // fixed Huffman codes
 
+  // Runs of repeated lines are mostly references of the longest length to the
+  // line above: coded once, then replayed.
+  BitRecorder longest_reference;
+  if (references_above) reference(longest_reference, kMaxMatch, stride);
+
   // The current and previous scanlines, filter byte in front.
   std::string current(stride, '\0'), above(stride, '\0');
   // Whether row y equals the row above; each row is compared once at most.
@@ -223,7 +252,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
       // bits than the references of each line on its own.
       std::size_t lines = 1;
       while (y + lines < height && repeated(y + lines)) ++lines;
-      repeat(writer, lines * stride, stride);
+      repeat(writer, lines * stride, stride, &longest_reference);
       lines_pending += lines;
       y += lines;
     } else {
