@@ -128,10 +128,10 @@ void make_for_writing(BatchCode code, const BatchNamer& name, BaseWriter& writer
     const std::shared_ptr<BaseWriter> borrowed(std::shared_ptr<BaseWriter>{}, &writer);
     const std::unique_ptr<Barcode> symbol =
         get_class(settings.barcode)(code.code, borrowed, settings.constructor_options);
-    std::optional<BaseWriter::OutputFile> file =
-        writer.output_file(output, symbol->render(settings.writer_options));
+    const RenderOutput rendered = symbol->render(settings.writer_options);
+    std::optional<BaseWriter::OutputFile> file = writer.output_file(output, rendered);
     if (!file) {
-      reporter.saved(code, make_batch_file(code, output, writer, settings));
+      reporter.saved(code, writer.save(output, rendered));
       return;
     }
     files.push_back(FinishedFile{std::move(code), std::move(*file)});
