@@ -19,7 +19,11 @@ namespace {
 
 // Work handed from one thread to others: codes from the reading thread to the
 // workers, finished files from the workers to the thread that writes them.
-// Bounded, so that no side runs far ahead and memory stays flat.
+// Bounded, so that no side runs far ahead and memory stays flat. A taker takes
+// all that waits, up to a limit: waking a thread costs this kind of machine
+// more than making a small file (one item at a time, a batch of small SVG
+// files made ten futex calls a file), while an item that comes alone is
+// still taken at once.
 template <typename Item>
 class HandOverQueue {
  public:
@@ -39,14 +43,17 @@ class HandOverQueue {
     ready_.notify_all();
   }
 
-  std::optional<Item> pop() {
+  // At least one item and at most `most`; none once closed and empty.
+  std::vector<Item> pop_up_to(std::size_t most) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return !items_.empty() || closed_; });
-    if (items_.empty()) return std::nullopt;
-    Item item = std::move(items_.front());
-    items_.pop_front();
+    std::vector<Item> taken;
+    while (!items_.empty() && taken.size() < most) {
+      taken.push_back(std::move(items_.front()));
+      items_.pop_front();
+    }
     room_.notify_one();
-    return item;
+    return taken;
   }
 
  private:
@@ -171,15 +178,13 @@ BatchResult generate_batch(const BatchSource& next, const BatchNamer& name, cons
   std::vector<std::shared_ptr<BaseWriter>> writers;
   for (unsigned i = 0; i < jobs; ++i) writers.push_back(new_writer(settings));
   // The files are written by one thread: threads that create files in one
-  // folder at once wait on each other in the system. Work passes between
-  // threads some codes at a time, since waking a thread costs more than
-  // making a small file (measured: ten futex calls a file when passed one by one).
-  constexpr std::size_t kCodesAtATime = 32;
-  HandOverQueue<std::vector<BatchCode>> queue(2 * static_cast<std::size_t>(jobs));
-  HandOverQueue<std::vector<FinishedFile>> files(2 * static_cast<std::size_t>(jobs));
+  // folder at once wait on each other in the system.
+  constexpr std::size_t kAtATime = 32;
+  HandOverQueue<BatchCode> queue(2 * kAtATime * jobs);
+  HandOverQueue<FinishedFile> files(2 * kAtATime * jobs);
   std::jthread file_writer([&] {
-    while (std::optional<std::vector<FinishedFile>> finished = files.pop()) {
-      for (FinishedFile& file : *finished) {
+    for (std::vector<FinishedFile> finished; !(finished = files.pop_up_to(kAtATime)).empty();) {
+      for (FinishedFile& file : finished) {
         reporting_failure(file.code, reporter, [&] {
           write_file_atomically(file.file.path, file.file.bytes);
           reporter.saved(file.code, file.file.path);
@@ -190,25 +195,20 @@ BatchResult generate_batch(const BatchSource& next, const BatchNamer& name, cons
   std::vector<std::jthread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
     workers.emplace_back([&, writer = writers[i]] {
-      while (std::optional<std::vector<BatchCode>> codes = queue.pop()) {
+      for (std::vector<BatchCode> codes; !(codes = queue.pop_up_to(kAtATime)).empty();) {
         std::vector<FinishedFile> made;
-        for (BatchCode& code : *codes)
+        for (BatchCode& code : codes)
           make_for_writing(std::move(code), name, *writer, settings, reporter, made);
-        if (!made.empty()) files.push(std::move(made));
+        for (FinishedFile& file : made) files.push(std::move(file));
       }
     });
   }
   std::exception_ptr source_error;
-  std::vector<BatchCode> codes;
   try {
-    while (std::optional<BatchCode> code = next()) {
-      codes.push_back(std::move(*code));
-      if (codes.size() == kCodesAtATime) queue.push(std::exchange(codes, {}));
-    }
+    while (std::optional<BatchCode> code = next()) queue.push(std::move(*code));
   } catch (...) {
     source_error = std::current_exception();
   }
-  if (!codes.empty()) queue.push(std::move(codes));  // the codes read are made, also before an error
   queue.close();
   workers.clear();  // joins: the codes handed out are made
   files.close();

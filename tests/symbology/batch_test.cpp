@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -123,6 +125,36 @@ TEST(Batch, AWriterThatOnlySavesIsUsedOnEveryThread) {
   EXPECT_EQ(result.saved, 40u);
   EXPECT_EQ(testing::file_names_in(dir.path()).size(), 40u);
   for (const auto& [line, file] : record.saved) EXPECT_TRUE(file.ends_with(".txt")) << file;
+}
+
+// Codes that come slowly are made as they come, not when enough of them have
+// gathered: the source gives its second code only once the first is saved.
+TEST(Batch, ACodeIsMadeWithoutWaitingForTheNext) {
+  TempDir dir;
+  BatchSettings settings;
+  settings.jobs = 2;
+  std::mutex mutex;
+  std::condition_variable first_saved;
+  bool saved = false;
+  BatchEvents events;
+  events.saved = [&](const BatchCode&, const std::string&) {
+    const std::lock_guard lock(mutex);
+    saved = true;
+    first_saved.notify_all();
+  };
+  std::size_t line = 0;
+  const BatchSource next = [&]() -> std::optional<BatchCode> {
+    if (line == 1) {
+      std::unique_lock lock(mutex);
+      if (!first_saved.wait_for(lock, std::chrono::seconds(20), [&] { return saved; })) {
+        throw std::runtime_error("the first code was not made while the source waited");
+      }
+    }
+    if (line == 2) return std::nullopt;
+    ++line;
+    return BatchCode{line, "HERB" + std::to_string(line)};
+  };
+  EXPECT_EQ(generate_batch(next, BatchNamePattern(dir.file("{line}"), 2), settings, events).saved, 2u);
 }
 
 TEST(Batch, AnUnknownBarcodeOrAFailingSourceStopsTheBatch) {
