@@ -103,6 +103,15 @@ std::shared_ptr<BaseWriter> new_writer(const BatchSettings& settings) {
   return writer;
 }
 
+// The symbol refers to the worker's writer without owning it.
+std::shared_ptr<BaseWriter> borrowed(BaseWriter& writer) { return {std::shared_ptr<BaseWriter>{}, &writer}; }
+
+// The code's symbol with the batch's barcode and constructor options.
+std::unique_ptr<Barcode> batch_symbol(const BatchCode& code, BaseWriter& writer,
+                                      const BatchSettings& settings) {
+  return get_class(settings.barcode)(code.code, borrowed(writer), settings.constructor_options);
+}
+
 // Runs `work` for `code`; its failure is reported, never thrown.
 template <typename Work>
 void reporting_failure(const BatchCode& code, Reporter& reporter, Work&& work) {
@@ -132,10 +141,7 @@ void make_for_writing(BatchCode code, const BatchNamer& name, BaseWriter& writer
       reporter.saved(code, make_batch_file(code, output, writer, settings));
       return;
     }
-    const std::shared_ptr<BaseWriter> borrowed(std::shared_ptr<BaseWriter>{}, &writer);
-    const std::unique_ptr<Barcode> symbol =
-        get_class(settings.barcode)(code.code, borrowed, settings.constructor_options);
-    const RenderOutput rendered = symbol->render(settings.writer_options);
+    const RenderOutput rendered = batch_symbol(code, writer, settings)->render(settings.writer_options);
     std::optional<BaseWriter::OutputFile> file = writer.output_file(output, rendered);
     if (!file) {
       reporter.saved(code, writer.save(output, rendered));
@@ -149,15 +155,11 @@ void make_for_writing(BatchCode code, const BatchNamer& name, BaseWriter& writer
 
 std::string make_batch_file(const BatchCode& code, const std::string& output, BaseWriter& writer,
                             const BatchSettings& settings) {
-  // The symbol refers to the worker's writer without owning it.
-  const std::shared_ptr<BaseWriter> borrowed(std::shared_ptr<BaseWriter>{}, &writer);
   if (settings.verify) {
-    return generate_verified(settings.barcode, code.code, borrowed, output, settings.writer_options,
+    return generate_verified(settings.barcode, code.code, borrowed(writer), output, settings.writer_options,
                              std::nullopt, settings.constructor_options);
   }
-  const std::unique_ptr<Barcode> symbol =
-      get_class(settings.barcode)(code.code, borrowed, settings.constructor_options);
-  return symbol->save(output, settings.writer_options);
+  return batch_symbol(code, writer, settings)->save(output, settings.writer_options);
 }
 
 BatchResult generate_batch(const BatchSource& next, const BatchNamer& name, const BatchSettings& settings,

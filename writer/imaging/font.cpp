@@ -79,6 +79,21 @@ constexpr int kMaxPixelSize = 4096;
 
 int round_26_6(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
+// A glyph rendered at build time, as FreeType's would be kept; `coverage` is
+// the baked font's.
+Glyph glyph_from(const BakedGlyph& baked, const std::uint8_t* coverage) {
+  const std::uint8_t* first = coverage + baked.coverage_offset;
+  Glyph glyph;
+  glyph.index = baked.index;
+  glyph.advance = baked.advance;
+  glyph.left = baked.left;
+  glyph.top = baked.top;
+  glyph.width = baked.width;
+  glyph.rows = baked.rows;
+  glyph.coverage.assign(first, first + std::size_t{baked.width} * baked.rows);
+  return glyph;
+}
+
 // What tells one state of a file from another: a file replaced, rewritten or
 // with changed permissions differs in one of these.
 struct FileIdentity {
@@ -149,13 +164,18 @@ struct Font::Face {
   // Opens the file through FreeType, without setting a size.
   void open_file() const;
 
+  // Gives the open FreeType face the size.
+  void set_size() const {
+    if (const FT_Error error = FT_Set_Char_Size(face.get(), 0, size, 72, 72)) {
+      throw FontError("Cannot set the font size of '" + path + "': " + freetype_error_text(error));
+    }
+  }
+
   // The FreeType face at the size, opened on first use by a baked face.
   FT_Face freetype() const {
     if (!face) {
       open_file();
-      if (const FT_Error error = FT_Set_Char_Size(face.get(), 0, size, 72, 72)) {
-        throw FontError("Cannot set the font size of '" + path + "': " + freetype_error_text(error));
-      }
+      set_size();
     }
     return face.get();
   }
@@ -164,12 +184,7 @@ struct Font::Face {
   const Glyph& rendered(char32_t code_point) const {
     if (const auto found = glyphs.find(code_point); found != glyphs.end()) return found->second;
     if (const BakedGlyph* b = baked ? find_glyph(*baked, code_point) : nullptr) {
-      const std::uint8_t* coverage = baked->coverage + b->coverage_offset;
-      Glyph glyph{b->index, b->advance,
-                  b->left,  b->top,
-                  b->width, b->rows,
-                  true,     std::vector<std::uint8_t>(coverage, coverage + std::size_t{b->width} * b->rows)};
-      return glyphs.emplace(code_point, std::move(glyph)).first->second;
+      return glyphs.emplace(code_point, glyph_from(*b, baked->coverage)).first->second;
     }
     // Text-sized glyphs are kept; a huge one (a font of thousands of pixels)
     // is used once and dropped, so that the cache stays small.
@@ -209,7 +224,7 @@ std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pix
   auto opened = std::make_shared<Face>();
   opened->path = path;
   const bool sized = std::isfinite(pixel_size) && pixel_size > 0 && pixel_size <= kMaxPixelSize;
-  opened->size = sized ? std::max<FT_F26Dot6>(std::lround(pixel_size * 64), 1) : 0;
+  opened->size = sized ? em_size_26_6(pixel_size) : 0;
   // Hinting settings from the environment would change the glyphs FreeType draws.
   if (sized && std::getenv("FREETYPE_PROPERTIES") == nullptr) {
     if ((opened->baked = baked_font_for(path, opened->size))) {
@@ -229,10 +244,8 @@ std::shared_ptr<Font::Face> Font::Face::open(const std::string& path, double pix
     throw FontError("A font size of " + std::to_string(static_cast<long long>(pixel_size)) +
                     " pixels is too large (at most " + std::to_string(kMaxPixelSize) + ").");
   }
-  FT_Face face = opened->face.get();
-  if (const FT_Error error = FT_Set_Char_Size(face, 0, opened->size, 72, 72)) {
-    throw FontError("Cannot set the font size of '" + path + "': " + freetype_error_text(error));
-  }
+  opened->set_size();
+  const FT_Face face = opened->face.get();
   opened->ascender = face->size->metrics.ascender;
   opened->kerning = FT_HAS_KERNING(face);
   return opened;

@@ -1,5 +1,8 @@
 #include "writer/imaging/glyph.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "writer/imaging/font.hpp"
 
 namespace zebrant {
@@ -48,6 +51,8 @@ constexpr FreeTypeErrorText kFreeTypeErrors[] =
 }
 
 }  // namespace
+
+FT_F26Dot6 em_size_26_6(double pixel_size) { return std::max<FT_F26Dot6>(std::lround(pixel_size * 64), 1); }
 
 std::string freetype_error_text(FT_Error error) {
   for (const auto& entry : kFreeTypeErrors) {

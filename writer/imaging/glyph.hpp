@@ -20,6 +20,10 @@ struct Glyph {
   std::vector<std::uint8_t> coverage;  // 0 to 255, row by row
 };
 
+// The em size FreeType is given for `pixel_size` pixels (finite, more than
+// 0): 26.6 fixed point, at least 1/64 of a pixel.
+FT_F26Dot6 em_size_26_6(double pixel_size);
+
 // FreeType's own text for `error`.
 std::string freetype_error_text(FT_Error error);
 

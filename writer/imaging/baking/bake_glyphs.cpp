@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "writer/imaging/font.hpp"
@@ -53,7 +54,7 @@ std::optional<Baked> bake(const std::string& font_path, double pixel_size) {
   const std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> face_owner(face, FT_Done_Face);
   if (FT_HAS_KERNING(face)) return std::nullopt;
   Baked baked;
-  baked.size_26_6 = std::max(1L, std::lround(pixel_size * 64));
+  baked.size_26_6 = zebrant::em_size_26_6(pixel_size);
   if (FT_Set_Char_Size(face, 0, baked.size_26_6, 72, 72) != 0) return std::nullopt;
   baked.ascender = face->size->metrics.ascender;
   for (char32_t c = 0x20; c <= 0x7e; ++c) {
@@ -74,6 +75,16 @@ std::optional<Baked> bake(const std::string& font_path, double pixel_size) {
   return baked;
 }
 
+// `bytes` as a constexpr array named `name`, 24 values a line.
+void write_byte_array(std::ostream& out, const char* name, std::string_view bytes) {
+  out << "constexpr std::uint8_t " << name << "[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out << (i % 24 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]))
+        << ',';
+  }
+  out << "\n};\n\n";
+}
+
 std::string source_for(const std::optional<Baked>& baked, const std::string& font_path) {
   std::ostringstream out;
   out << "// Made by bake_glyphs from " << font_path << "; do not edit.\n"
@@ -82,22 +93,17 @@ std::string source_for(const std::optional<Baked>& baked, const std::string& fon
     out << "\nconst BakedFont* const kBakedFont = nullptr;\n\n}  // namespace zebrant\n";
     return out.str();
   }
-  out << "\nnamespace {\n\nconstexpr std::uint8_t kCoverage[] = {";
-  std::size_t written = 0;
+  // Every glyph's coverage one after the other, each found by its offset.
+  std::string coverage;
   std::vector<std::size_t> offsets;
   for (const auto& [c, glyph] : baked->glyphs) {
-    offsets.push_back(written);
-    for (const std::uint8_t value : glyph.coverage) {
-      out << (written % 24 == 0 ? "\n    " : " ") << static_cast<unsigned>(value) << ',';
-      ++written;
-    }
+    offsets.push_back(coverage.size());
+    coverage.append(glyph.coverage.begin(), glyph.coverage.end());
   }
-  out << "\n    0};\n\nconstexpr std::uint8_t kTableDirectory[] = {";
-  for (std::size_t i = 0; i < baked->table_directory.size(); ++i) {
-    out << (i % 24 == 0 ? "\n    " : " ")
-        << static_cast<unsigned>(static_cast<unsigned char>(baked->table_directory[i])) << ',';
-  }
-  out << "\n};\n\nconstexpr BakedGlyph kGlyphs[] = {\n";
+  out << "\nnamespace {\n\n";
+  write_byte_array(out, "kCoverage", coverage);
+  write_byte_array(out, "kTableDirectory", baked->table_directory);
+  out << "constexpr BakedGlyph kGlyphs[] = {\n";
   for (std::size_t i = 0; i < baked->glyphs.size(); ++i) {
     const auto& [c, g] = baked->glyphs[i];
     out << "    {" << static_cast<unsigned>(c) << ", " << g.index << ", " << g.advance << ", " << g.left
