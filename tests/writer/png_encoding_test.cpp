@@ -200,6 +200,41 @@ TEST(PngEncoding, ManyGreysAloneAreStoredAsGreyLevels) {
   }
 }
 
+// A row that repeats the row above but for a pixel anywhere in it (and one
+// near its start): the encoder reads only the stretch that changed, and must
+// find its ends, a single changed channel included, wherever they lie.
+TEST(PngEncoding, APixelChangedAnywhereInARowIsKept) {
+  struct Case {
+    int column;
+    int red, green, blue;  // added to the pixel's grey level
+    int colour_type;       // 0: grey, 3: palette
+  };
+  const Case cases[] = {{0, 1, 1, 1, 0},  {39, 1, 1, 1, 0}, {21, 5, 5, 5, 0}, {0, 0, 0, 1, 3},
+                        {0, 1, 0, 0, 3},  {39, 1, 0, 0, 3}, {39, 0, 1, 0, 3}, {39, 0, 0, 1, 3},
+                        {21, 1, 0, 0, 3}, {34, 0, 0, 1, 3}};
+  const auto level_of = [](int column) { return static_cast<std::uint8_t>(column % 20 * 12); };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.column) + ", red + " + std::to_string(c.red) + ", green + " +
+                 std::to_string(c.green) + ", blue + " + std::to_string(c.blue));
+    Image image(40, 9, PixelFormat::RGB, Rgba{255, 255, 255});
+    for (int x = 0; x < image.width(); ++x) {  // 20 greys in the first row, repeated below
+      for (int y = 0; y < image.height(); ++y)
+        image.set_pixel(x, y, Rgba{level_of(x), level_of(x), level_of(x)});
+    }
+    // A second change near the start: the stretch to read spans most of the row.
+    image.set_pixel(1, 5, Rgba{1, 1, 1});
+    const int level = level_of(c.column);
+    image.set_pixel(c.column, 5,
+                    Rgba{static_cast<std::uint8_t>(level + c.red), static_cast<std::uint8_t>(level + c.green),
+                         static_cast<std::uint8_t>(level + c.blue)});
+    const std::string png = encode_image(image, "PNG");
+    EXPECT_EQ(colour_type_of(png), c.colour_type);
+    testing::write_file(dir.file("changed.png"), png);
+    EXPECT_EQ(read_png(dir.file("changed.png")), image);
+  }
+}
+
 TEST(PngEncoding, ImageMagickReadsThePaletteFileWithItsResolution) {
   TempDir dir;
   const Image image = image_of_colours(40, 10, 5);

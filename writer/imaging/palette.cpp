@@ -122,18 +122,80 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
   return result;
 }
 
+// Processors that can shuffle bytes (SSSE3 and later) gather every third byte
+// of a row sixteen or more at a time; the program picks the best version for
+// the processor it runs on.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_ADDRESS__)
+#define ZEBRANT_BYTE_SHUFFLING_VERSIONS __attribute__((target_clones("default", "ssse3", "avx2")))
+#else
+#define ZEBRANT_BYTE_SHUFFLING_VERSIONS
+#endif
+
+// The red byte of the pixels `first` to `end` (not included) of an RGB row
+// into `levels`; any bit set in the result: one of them is not grey.
+ZEBRANT_BYTE_SHUFFLING_VERSIONS
+unsigned red_levels(const std::uint8_t* __restrict row, std::uint8_t* __restrict levels, std::size_t first,
+                    std::size_t end) {
+  unsigned not_grey = 0;
+  for (std::size_t x = first; x < end; ++x) {
+    const std::uint8_t* p = row + x * 3;
+    not_grey |= (p[0] ^ p[1]) | (p[0] ^ p[2]);
+    levels[x] = p[0];
+  }
+  return not_grey;
+}
+
 }  // namespace
 
 std::optional<IndexedImage> exact_greys(const Image& image) {
   if (image.format() != PixelFormat::RGB) return std::nullopt;
+  const std::size_t width = static_cast<std::size_t>(image.width());
+  const std::size_t row_bytes = width * 3;
+  IndexedImage result;
+  result.grey_levels = true;
+  result.indices.resize(width * image.height());
+  result.repeats.resize(static_cast<std::size_t>(image.height()));
+  const std::vector<bool>& known = image.known_repeats();
+  const bool knows_repeats = known.size() == static_cast<std::size_t>(image.height());
+  // The stretches read, as offsets into the levels: their levels are counted
+  // afterwards, only until there are more than 16.
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;
+  const std::uint8_t* filled = nullptr;  // levels of the last row that has them, equal to the row above
+  for (int y = 0; y < image.height(); ++y) {
+    std::uint8_t* levels = result.indices.data() + y * width;
+    const std::uint8_t* row = image.row(y);
+    const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
+    if (above != nullptr &&
+        ((knows_repeats && known[y]) || row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
+      result.repeats[y] = true;
+      continue;
+    }
+    // A row that differs from the one above mostly does so in one stretch (the
+    // text, the bars' first row): the pixels before and after it take the
+    // levels above, and the stretch is read whole, which costs less than
+    // finding those of its pixels that equal the ones above.
+    std::size_t first = 0, end = width;
+    if (above != nullptr) {
+      first = common_length(row, above, row_bytes) / 3;
+      end = width - common_length_from_end(row + first * 3, above + first * 3, row_bytes - first * 3) / 3;
+      std::memcpy(levels, filled, first);
+      std::memcpy(levels + end, filled + end, width - end);
+    }
+    if (red_levels(row, levels, first, end) != 0) return std::nullopt;
+    stretches.emplace_back(y * width + first, y * width + end);
+    filled = levels;
+  }
+  // From the last stretch back: text, with its many levels, mostly lies below
+  // the bars, whose rows have two.
   std::array<bool, 256> seen{};
-  std::optional<IndexedImage> result = index_pixels(image, [&](const std::uint8_t* p) {
-    if (p[0] != p[1] || p[0] != p[2]) return -1;
-    seen[p[0]] = true;
-    return int{p[0]};
-  });
-  if (!result || std::count(seen.begin(), seen.end(), true) <= 16) return std::nullopt;
-  result->grey_levels = true;
+  std::size_t level_count = 0;
+  for (auto stretch = stretches.rbegin(); stretch != stretches.rend() && level_count <= 16; ++stretch) {
+    for (std::size_t i = stretch->first; i < stretch->second; ++i) {
+      level_count += !seen[result.indices[i]];
+      seen[result.indices[i]] = true;
+    }
+  }
+  if (level_count <= 16) return std::nullopt;
   return result;
 }
 
