@@ -35,31 +35,45 @@ constexpr std::array<unsigned, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,
                                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // Deflate's bit order: values least significant bit first, Huffman codes most
-// significant bit first.
+// significant bit first. Bytes go straight into the string, into room made
+// beforehand, so that the writer's state can stay in registers.
 class BitWriter {
  public:
-  explicit BitWriter(std::string& out) : out_(out) {}
+  explicit BitWriter(std::string& out) : out_(out), cursor_(out.data() + out.size()), end_(cursor_) {}
+
+  // Room for codes that take up to `bytes` bytes.
+  void make_room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - cursor_) >= bytes + 4) return;
+    const std::size_t used = static_cast<std::size_t>(cursor_ - out_.data());
+    out_.resize(std::max(2 * out_.size(), used + bytes + 4));
+    cursor_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
 
   void bits(std::uint32_t value, unsigned count) {
     buffer_ |= std::uint64_t{value} << count_;
     count_ += count;
     if (count_ >= 32) {  // four whole bytes out at once
-      const char bytes[4] = {static_cast<char>(buffer_), static_cast<char>(buffer_ >> 8),
-                             static_cast<char>(buffer_ >> 16), static_cast<char>(buffer_ >> 24)};
-      out_.append(bytes, 4);
+      for (int i = 0; i < 4; ++i) cursor_[i] = static_cast<char>(buffer_ >> (8 * i));
+      cursor_ += 4;
       buffer_ >>= 32;
       count_ -= 32;
     }
   }
 
-  // Writes out what is left, the last byte padded with zero bits.
+  // Writes out what is left, the last byte padded with zero bits, and cuts
+  // the string to what was written.
   void flush() {
+    make_room(8);
     for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, buffer_ >>= 8)
-      out_ += static_cast<char>(buffer_);
+      *cursor_++ = static_cast<char>(buffer_);
+    out_.resize(static_cast<std::size_t>(cursor_ - out_.data()));
   }
 
  private:
   std::string& out_;
+  char* cursor_;
+  char* end_;
   std::uint64_t buffer_ = 0;
   unsigned count_ = 0;
 };
@@ -153,6 +167,8 @@ void reference(Writer& writer, std::size_t length, std::size_t distance) {
 // that distance, written again for every such piece.
 void repeat(BitWriter& writer, std::size_t length, std::size_t distance,
             const BitRecorder* longest = nullptr) {
+  // A piece is at most 31 bits of codes, and the longest recorded is one.
+  writer.make_room(4 * (length / kMaxMatch + 2));
   while (length > 0) {
     std::size_t piece = std::min(length, kMaxMatch);
     if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
@@ -170,6 +186,9 @@ void repeat(BitWriter& writer, std::size_t length, std::size_t distance,
 // to the line above, or a literal when neither reaches kMinMatch.
 void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t* above, std::size_t stride,
                  const std::uint8_t* before_line) {
+  // Each position takes one code: a literal of up to 9 bits for one byte or a
+  // reference of up to 31 bits for three or more.
+  writer.make_room(2 * stride);
   std::size_t i = 0;
   while (i < stride) {
     const std::size_t limit = stride - i;
@@ -214,12 +233,12 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   // code its length.
   const bool references_above = stride <= kMaxDistance && stride >= kMinMatch;
   std::string out;
-  out.reserve(64 + height * 8 + 2 * row_bytes);
   out += '\x78';  // deflate, 32 KiB window
   out += '\x01';  // no dictionary, check bits
   BitWriter writer(out);
-  writer.bits(1, 1);  // last block
-  writer.bits(1, 2);  // fixed Huffman codes
+  writer.make_room(64 + height * 8 + 2 * row_bytes);  // enough for most images at once
+  writer.bits(1, 1);                                  // last block
+  writer.bits(1, 2);                                  // fixed Huffman codes
 
   // Runs of repeated lines are mostly references of the longest length to the
   // line above: coded once, then replayed.
@@ -276,6 +295,7 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
       lines_pending = 0;
     }
   }
+  writer.make_room(4);
   literal_or_length(writer, kEndOfBlock);
   writer.flush();
   encoders::put_u32_big_endian(out, static_cast<std::uint32_t>(adler));
