@@ -78,24 +78,6 @@ class BitWriter {
   unsigned count_ = 0;
 };
 
-// The codes written, to be written again later; neighbours are joined into
-// pieces of up to 32 bits, so a replay takes few writes.
-struct BitRecorder {
-  std::vector<std::pair<std::uint32_t, unsigned>> codes;
-  void bits(std::uint32_t value, unsigned count) {
-    if (count == 0) return;  // no extra bits (and a full piece must not be shifted by 32)
-    if (!codes.empty() && codes.back().second + count <= 32) {
-      codes.back().first |= value << codes.back().second;
-      codes.back().second += count;
-    } else {
-      codes.emplace_back(value, count);
-    }
-  }
-  void replay(BitWriter& writer) const {
-    for (const auto& [value, count] : codes) writer.bits(value, count);
-  }
-};
-
 struct Code {
   std::uint16_t bits;  // already reversed into deflate's bit order
   std::uint8_t length;
@@ -126,8 +108,7 @@ constexpr std::array<Code, 30> kDistanceCodes = [] {
   return codes;
 }();
 
-template <typename Writer>
-void literal_or_length(Writer& writer, unsigned symbol) {
+void literal_or_length(BitWriter& writer, unsigned symbol) {
   writer.bits(kLiteralCodes[symbol].bits, kLiteralCodes[symbol].length);
 }
 
@@ -142,41 +123,54 @@ constexpr std::array<std::uint8_t, kMaxMatch + 1> kLengthCodes = [] {
   return codes;
 }();
 
-// The distance code of a distance from 1 to 32768: two codes for every power of two.
-unsigned distance_code(std::size_t distance) {
+// Bits as they go out: a code in deflate's bit order and the extra bits after it.
+struct Bits {
+  std::uint32_t value = 0;
+  unsigned count = 0;
+};
+
+// Every length from 3 to 258 as written: its symbol's code (7 or 8 bits) and
+// its extra bits (up to 5).
+constexpr std::array<Bits, kMaxMatch + 1> kLengths = [] {
+  std::array<Bits, kMaxMatch + 1> lengths{};
+  for (std::size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+    const unsigned code = kLengthCodes[length];
+    const Code symbol = kLiteralCodes[257 + code];
+    const auto extra = static_cast<std::uint32_t>(length - kLengthBase[code]);
+    lengths[length] = Bits{symbol.bits | (extra << symbol.length), symbol.length + kLengthExtra[code]};
+  }
+  return lengths;
+}();
+
+// A distance from 1 to 32768 as written: its code (5 bits; two codes for
+// every power of two) and its extra bits (up to 13).
+constexpr Bits distance_bits(std::size_t distance) {
   const auto x = static_cast<unsigned>(distance - 1);
-  if (x < 4) return x;
-  const int high = std::bit_width(x) - 1;
-  return 2 * static_cast<unsigned>(high) + ((x >> (high - 1)) & 1u);
+  const int high = x < 4 ? 0 : std::bit_width(x) - 1;
+  const unsigned code = x < 4 ? x : 2 * static_cast<unsigned>(high) + ((x >> (high - 1)) & 1u);
+  const auto extra = static_cast<std::uint32_t>(distance - kDistanceBase[code]);
+  return Bits{kDistanceCodes[code].bits | (extra << 5), 5 + kDistanceExtra[code]};
 }
 
-// One back reference of kMinMatch to kMaxMatch bytes.
-template <typename Writer>
-void reference(Writer& writer, std::size_t length, std::size_t distance) {
-  const unsigned length_code = kLengthCodes[length];
-  literal_or_length(writer, 257 + length_code);
-  writer.bits(static_cast<std::uint32_t>(length - kLengthBase[length_code]), kLengthExtra[length_code]);
-  const unsigned code = distance_code(distance);
-  writer.bits(kDistanceCodes[code].bits, 5);
-  writer.bits(static_cast<std::uint32_t>(distance - kDistanceBase[code]), kDistanceExtra[code]);
+// A run of the byte before: a reference one byte back.
+constexpr Bits kRunDistance = distance_bits(1);
+
+// One back reference of kMinMatch to kMaxMatch bytes: at most 13 + 18 bits,
+// written at once.
+void reference(BitWriter& writer, std::size_t length, Bits distance) {
+  const Bits& coded = kLengths[length];
+  writer.bits(coded.value | (distance.value << coded.count), coded.count + distance.count);
 }
 
 // `length` (at least kMinMatch) bytes that repeat those `distance` bytes back,
 // in pieces deflate can code: none longer than kMaxMatch, none shorter than
-// kMinMatch. `longest`, when given, holds the codes of a kMaxMatch piece at
-// that distance, written again for every such piece.
-void repeat(BitWriter& writer, std::size_t length, std::size_t distance,
-            const BitRecorder* longest = nullptr) {
-  // A piece is at most 31 bits of codes, and the longest recorded is one.
-  writer.make_room(4 * (length / kMaxMatch + 2));
+// kMinMatch.
+void repeat(BitWriter& writer, std::size_t length, Bits distance) {
+  writer.make_room(4 * (length / kMaxMatch + 2));  // a piece is at most 31 bits
   while (length > 0) {
     std::size_t piece = std::min(length, kMaxMatch);
     if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
-    if (piece == kMaxMatch && longest != nullptr) {
-      longest->replay(writer);
-    } else {
-      reference(writer, piece, distance);
-    }
+    reference(writer, piece, distance);
     length -= piece;
   }
 }
@@ -185,7 +179,7 @@ void repeat(BitWriter& writer, std::size_t length, std::size_t distance,
 // position takes the longer of a run of the byte before it and a stretch equal
 // to the line above, or a literal when neither reaches kMinMatch.
 void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t* above, std::size_t stride,
-                 const std::uint8_t* before_line) {
+                 Bits line_distance, const std::uint8_t* before_line) {
   // Each position takes one code: a literal of up to 9 bits for one byte or a
   // reference of up to 31 bits for three or more.
   writer.make_room(2 * stride);
@@ -200,7 +194,7 @@ void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t
         above != nullptr && line[i] == above[i] ? common_length(line + i, above + i, limit) : 0;
     if (std::max(run, vertical) >= kMinMatch) {
       const bool use_run = run >= vertical;
-      repeat(writer, use_run ? run : vertical, use_run ? 1 : stride);
+      repeat(writer, use_run ? run : vertical, use_run ? kRunDistance : line_distance);
       i += use_run ? run : vertical;
     } else {
       literal_or_length(writer, line[i]);
@@ -240,10 +234,8 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
   writer.bits(1, 1);                                  // last block
   writer.bits(1, 2);                                  // fixed Huffman codes
 
-  // Runs of repeated lines are mostly references of the longest length to the
-  // line above: coded once, then replayed.
-  BitRecorder longest_reference;
-  if (references_above) reference(longest_reference, kMaxMatch, stride);
+  // Lines refer to the line above at one distance, coded once.
+  const Bits line_distance = references_above ? distance_bits(stride) : Bits{};
 
   // The current and previous scanlines, filter byte in front.
   std::string current(stride, '\0'), above(stride, '\0');
@@ -271,18 +263,18 @@ std::string deflate_scanlines(const std::uint8_t* rows, std::size_t row_bytes, s
       // bits than the references of each line on its own.
       std::size_t lines = 1;
       while (y + lines < height && repeated(y + lines)) ++lines;
-      repeat(writer, lines * stride, stride, &longest_reference);
+      repeat(writer, lines * stride, line_distance);
       lines_pending += lines;
       y += lines;
     } else {
       if (same_as_above) {
         // Too short or too long to refer to: coded again from the copy kept of
         // the line above, since the caller need not have filled a repeated row.
-        encode_line(writer, line_above, nullptr, stride, line_above + stride - 1);
+        encode_line(writer, line_above, nullptr, stride, line_distance, line_above + stride - 1);
       } else {
         if (row_bytes > 0) std::memcpy(current.data() + 1, row, row_bytes);  // rows may be null when empty
         const auto* line = reinterpret_cast<const std::uint8_t*>(current.data());
-        encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride,
+        encode_line(writer, line, y > 0 && references_above ? line_above : nullptr, stride, line_distance,
                     y > 0 ? line_above + stride - 1 : nullptr);
         line_adler = libdeflate_adler32(1, line, stride);  // vectorised, unlike zlib's
         current.swap(above);
