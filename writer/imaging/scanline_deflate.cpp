@@ -54,7 +54,12 @@ class BitWriter {
     buffer_ |= std::uint64_t{value} << count_;
     count_ += count;
     if (count_ >= 32) {  // four whole bytes out at once
-      for (int i = 0; i < 4; ++i) cursor_[i] = static_cast<char>(buffer_ >> (8 * i));
+      if constexpr (std::endian::native == std::endian::little) {
+        const auto low = static_cast<std::uint32_t>(buffer_);
+        std::memcpy(cursor_, &low, 4);
+      } else {
+        for (int i = 0; i < 4; ++i) cursor_[i] = static_cast<char>(buffer_ >> (8 * i));
+      }
       cursor_ += 4;
       buffer_ >>= 32;
       count_ -= 32;
@@ -167,11 +172,18 @@ void reference(BitWriter& writer, std::size_t length, Bits distance) {
 // kMinMatch.
 void repeat(BitWriter& writer, std::size_t length, Bits distance) {
   writer.make_room(4 * (length / kMaxMatch + 2));  // a piece is at most 31 bits
-  while (length > 0) {
-    std::size_t piece = std::min(length, kMaxMatch);
-    if (length - piece > 0 && length - piece < kMinMatch) piece = length - kMinMatch;
-    reference(writer, piece, distance);
-    length -= piece;
+  std::size_t longest = length / kMaxMatch;
+  std::size_t rest = length % kMaxMatch;
+  // A rest too short for a piece of its own takes bytes from the last longest piece.
+  const bool borrow = longest > 0 && rest > 0 && rest < kMinMatch;
+  if (borrow) --longest;
+  // The copies of a row run to thousands of bytes: the same code many times.
+  for (std::size_t i = 0; i < longest; ++i) reference(writer, kMaxMatch, distance);
+  if (borrow) {
+    reference(writer, kMaxMatch + rest - kMinMatch, distance);
+    reference(writer, kMinMatch, distance);
+  } else if (rest > 0) {
+    reference(writer, rest, distance);
   }
 }
 
@@ -194,8 +206,14 @@ void encode_line(BitWriter& writer, const std::uint8_t* line, const std::uint8_t
         above != nullptr && line[i] == above[i] ? common_length(line + i, above + i, limit) : 0;
     if (std::max(run, vertical) >= kMinMatch) {
       const bool use_run = run >= vertical;
-      repeat(writer, use_run ? run : vertical, use_run ? kRunDistance : line_distance);
-      i += use_run ? run : vertical;
+      const std::size_t length = use_run ? run : vertical;
+      const Bits distance = use_run ? kRunDistance : line_distance;
+      if (length <= kMaxMatch) {  // most of them, in one piece
+        reference(writer, length, distance);
+      } else {
+        repeat(writer, length, distance);
+      }
+      i += length;
     } else {
       literal_or_length(writer, line[i]);
       ++i;
