@@ -125,7 +125,7 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
 // Processors that can shuffle bytes (SSSE3 and later) gather every third byte
 // of a row sixteen or more at a time; the program picks the best version for
 // the processor it runs on.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZEBRANT_BYTE_SHUFFLING_VERSIONS __attribute__((target_clones("default", "ssse3", "avx2")))
 #else
 #define ZEBRANT_BYTE_SHUFFLING_VERSIONS
