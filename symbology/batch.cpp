@@ -185,10 +185,11 @@ BatchResult generate_batch(const BatchSource& next, const BatchNamer& name, cons
   HandOverQueue<BatchCode> queue(2 * kAtATime * jobs);
   HandOverQueue<FinishedFile> files(2 * kAtATime * jobs);
   std::jthread file_writer([&] {
+    AtomicFileWriter output;
     for (std::vector<FinishedFile> finished; !(finished = files.pop_up_to(kAtATime)).empty();) {
       for (FinishedFile& file : finished) {
         reporting_failure(file.code, reporter, [&] {
-          write_file_atomically(file.file.path, file.file.bytes);
+          output.write(file.file.path, file.file.bytes);
           reporter.saved(file.code, file.file.path);
         });
       }

@@ -20,4 +20,23 @@ class FileWriteError : public std::runtime_error {
 // loss. Throws FileWriteError.
 void write_file_atomically(const std::string& path, std::string_view bytes, bool sync = false);
 
+// Writes files one after another as write_file_atomically does (same files,
+// same errors), keeping the folder of the last one open: a file named relative
+// to an open folder spares the system looking the folder's path up again,
+// which is a good part of writing a small file. For many files in one folder.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(const std::string& path, std::string_view bytes, bool sync = false);
+
+ private:
+  void close_folder();
+  std::string folder_;  // as the last path named it
+  int folder_fd_ = -1;
+};
+
 }  // namespace zebrant

@@ -53,5 +53,56 @@ TEST(FileOutput, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
 }
 
+// Many files through one writer, which keeps the last folder open: each file
+// is whole, a file already there is replaced, and moving between folders, or
+// a folder removed and made again, sends every file where its path says.
+TEST(AtomicFileWriter, EveryFileGoesWhereItsPathSays) {
+  TempDir folder;
+  fs::create_directories(folder.path() / "a");
+  fs::create_directories(folder.path() / "b");
+  AtomicFileWriter output;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = std::string(i % 2 == 0 ? "a" : "b") + "/" + std::to_string(i % 4) + ".svg";
+    output.write(folder.file(name), "file " + std::to_string(i));
+  }
+  EXPECT_EQ(read_file(folder.file("a/0.svg")), "file 4");  // replaced
+  EXPECT_EQ(read_file(folder.file("a/2.svg")), "file 2");
+  EXPECT_EQ(read_file(folder.file("b/1.svg")), "file 5");  // replaced
+  EXPECT_EQ(read_file(folder.file("b/3.svg")), "file 3");
+  EXPECT_EQ(entries(folder.path() / "a"), 2U);  // nothing named aside is left
+  EXPECT_EQ(entries(folder.path() / "b"), 2U);
+
+  fs::remove_all(folder.path() / "b");
+  fs::create_directories(folder.path() / "b");
+  output.write(folder.file("b/new.svg"), "new");
+  EXPECT_EQ(read_file(folder.file("b/new.svg")), "new");
+}
+
+TEST(AtomicFileWriter, FailsAsTheOneFileWayDoes) {
+  TempDir folder;
+  fs::create_directories(folder.path() / "taken" / "inside");
+  const std::string paths[] = {folder.file("taken"), folder.file("missing/file"), "",
+                               folder.path().string() + "/"};
+  AtomicFileWriter output;
+  output.write(folder.file("first"), "a folder held open before the failures");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    std::string expected, got;
+    try {
+      write_file_atomically(path, "data");
+    } catch (const FileWriteError& error) {
+      expected = error.what();
+    }
+    try {
+      output.write(path, "data");
+    } catch (const FileWriteError& error) {
+      got = error.what();
+    }
+    EXPECT_NE(expected, "");
+    EXPECT_EQ(got, expected);
+  }
+  EXPECT_EQ(entries(folder.path()), 2U);
+}
+
 }  // namespace
 }  // namespace zebrant
