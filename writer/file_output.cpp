@@ -119,8 +119,8 @@ bool write_unnamed_then_link(const Place& place, const std::string& path, std::s
       if (errno != ENOENT && errno != EPERM) return false;
     }
     if (::linkat(AT_FDCWD, self.c_str(), place.folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
-    may_name_descriptors.store(false,
-                               std::memory_order_relaxed);  // the privilege was missing, not the folder
+    // The /proc name worked: the privilege was missing, not the folder.
+    may_name_descriptors.store(false, std::memory_order_relaxed);
     return true;
   };
   std::string named = place.name;
