@@ -108,9 +108,10 @@ bool write_unnamed_then_link(const Place& place, const std::string& path, std::s
   };
   if (!write_all(fd, bytes)) abandon(errno);
   if (sync && ::fsync(fd) != 0) abandon(errno);
-  // Naming the descriptor's file directly needs a privilege (a process that is
-  // refused never asks again); its /proc name does not, but looking that up
-  // costs more than the rest of naming the file.
+  // Naming the descriptor's file directly is refused to processes without a
+  // privilege by older kernels (a process refused once never asks again); its
+  // /proc name always works, but looking that up costs more than the rest of
+  // naming the file.
   static std::atomic<bool> may_name_descriptors{true};
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const auto link_as = [&](const std::string& name) {

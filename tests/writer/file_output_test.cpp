@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -51,6 +52,33 @@ TEST(FileOutput, FailuresLeaveNothingBehind) {
   }
   EXPECT_EQ(entries(folder.path()), 1U);
   EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
+}
+
+// A process that is not root writes the same files (older kernels refuse it
+// the direct naming of a descriptor's file, and it names files through /proc).
+// Under root the writing runs in a child process that gives up its rights first.
+TEST(FileOutput, WithoutPrivilegesFilesAreWrittenTheSame) {
+  TempDir folder;
+  fs::permissions(folder.path(), fs::perms::all);
+  const std::string one = folder.file("one.svg"), two = folder.file("two.svg");
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
+        try {
+          write_file_atomically(one, "old");
+          write_file_atomically(one, "new");
+          AtomicFileWriter output;
+          output.write(two, "old");
+          output.write(two, "new");
+        } catch (const FileWriteError&) {
+          std::_Exit(3);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file(one), "new");
+  EXPECT_EQ(read_file(two), "new");
+  EXPECT_EQ(entries(folder.path()), 2U);
 }
 
 // Many files through one writer, which keeps the last folder open: each file
