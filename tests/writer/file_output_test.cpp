@@ -3,9 +3,19 @@
 // nothing behind, whichever of the system's ways the file was made.
 #include "writer/file_output.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 #include <filesystem>
 
@@ -54,28 +64,48 @@ TEST(FileOutput, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
 }
 
-// A process that is not root writes the same files (older kernels refuse it
-// the direct naming of a descriptor's file, and it names files through /proc).
-// Under root the writing runs in a child process that gives up its rights first.
-TEST(FileOutput, WithoutPrivilegesFilesAreWrittenTheSame) {
+// Refuses linkat with AT_EMPTY_PATH as older kernels refuse it to processes
+// without a privilege (ENOENT), for this process from now on.
+bool refuse_naming_descriptors() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),  // flags, low half
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOENT & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Where the system refuses to name a descriptor's file directly, files are
+// named another way and come out the same, one by one and through one writer.
+// The refusal holds in a child process only.
+TEST(FileOutput, RefusedTheDirectWayFilesAreWrittenTheSame) {
   TempDir folder;
-  fs::permissions(folder.path(), fs::perms::all);
   const std::string one = folder.file("one.svg"), two = folder.file("two.svg");
-  EXPECT_EXIT(
-      {
-        if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
-        try {
-          write_file_atomically(one, "old");
-          write_file_atomically(one, "new");
-          AtomicFileWriter output;
-          output.write(two, "old");
-          output.write(two, "new");
-        } catch (const FileWriteError&) {
-          std::_Exit(3);
-        }
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!refuse_naming_descriptors()) std::_Exit(4);
+    try {
+      write_file_atomically(one, "old");
+      write_file_atomically(one, "new");
+      AtomicFileWriter output;
+      output.write(two, "old");
+      output.write(two, "new");
+    } catch (const FileWriteError&) {
+      std::_Exit(3);
+    }
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "this system does not let a process filter its own calls";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read_file(one), "new");
   EXPECT_EQ(read_file(two), "new");
   EXPECT_EQ(entries(folder.path()), 2U);
