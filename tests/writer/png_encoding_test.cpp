@@ -137,6 +137,16 @@ Image image_of_colours(int width, int height, int colours) {
 int bit_depth_of(const std::string& png) { return static_cast<unsigned char>(png[24]); }
 int colour_type_of(const std::string& png) { return static_cast<unsigned char>(png[25]); }
 
+// Encodes `image` as PNG, expects the colour type and bit depth, and has
+// libpng read the file back: the pixels must be the image's.
+void expect_png_of(const Image& image, int colour_type, int bit_depth, const TempDir& dir) {
+  const std::string png = encode_image(image, "PNG");
+  EXPECT_EQ(colour_type_of(png), colour_type);
+  EXPECT_EQ(bit_depth_of(png), bit_depth);
+  testing::write_file(dir.file("image.png"), png);
+  EXPECT_EQ(read_png(dir.file("image.png")), image);
+}
+
 TEST(PngEncoding, FewColoursGiveTheSmallestPaletteAndTheSamePixels) {
   struct Case {
     int width, height, colours;
@@ -160,12 +170,7 @@ TEST(PngEncoding, FewColoursGiveTheSmallestPaletteAndTheSamePixels) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.width) + " pixels wide");
-    const Image image = image_of_colours(c.width, c.height, c.colours);
-    const std::string png = encode_image(image, "PNG");
-    EXPECT_EQ(colour_type_of(png), c.colour_type);
-    EXPECT_EQ(bit_depth_of(png), c.bit_depth);
-    testing::write_file(dir.file("palette.png"), png);
-    EXPECT_EQ(read_png(dir.file("palette.png")), image);
+    expect_png_of(image_of_colours(c.width, c.height, c.colours), c.colour_type, c.bit_depth, dir);
   }
 }
 
@@ -192,11 +197,7 @@ TEST(PngEncoding, ManyGreysAloneAreStoredAsGreyLevels) {
       }
     }
     if (c.one_colour) image.set_pixel(63, 11, Rgba{200, 0, 0});
-    const std::string png = encode_image(image, "PNG");
-    EXPECT_EQ(colour_type_of(png), c.colour_type);
-    EXPECT_EQ(bit_depth_of(png), c.bit_depth);
-    testing::write_file(dir.file("greys.png"), png);
-    EXPECT_EQ(read_png(dir.file("greys.png")), image);
+    expect_png_of(image, c.colour_type, c.bit_depth, dir);
   }
 }
 
@@ -228,10 +229,7 @@ TEST(PngEncoding, APixelChangedAnywhereInARowIsKept) {
     image.set_pixel(c.column, 5,
                     Rgba{static_cast<std::uint8_t>(level + c.red), static_cast<std::uint8_t>(level + c.green),
                          static_cast<std::uint8_t>(level + c.blue)});
-    const std::string png = encode_image(image, "PNG");
-    EXPECT_EQ(colour_type_of(png), c.colour_type);
-    testing::write_file(dir.file("changed.png"), png);
-    EXPECT_EQ(read_png(dir.file("changed.png")), image);
+    expect_png_of(image, c.colour_type, 8, dir);  // over 16 colours: 8 bits either way
   }
 }
 

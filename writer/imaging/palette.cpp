@@ -67,16 +67,15 @@ class ColourIndex {
   }
 };
 
-// Every pixel's index, as `index_of(pixel)` gives it (0 to 255, or -1, which
-// ends the scan), into a new IndexedImage. Rows equal to the row above are marked
-// and hold no indices; pixels equal to the one above take its index without
-// asking, whole stretches at a time: barcodes repeat the row above nearly
-// everywhere.
-template <typename IndexOf>
-std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of) {
+// A new IndexedImage of the image's size whose rows equal to the row above are
+// marked and hold no indices; every other row y gets its indices from
+// `index_row(y, row, above, indices, filled)`, where `above` is the image's row
+// above and `filled` indices equal to that row's (both null for the first
+// row). A false answer ends the scan with nothing.
+template <typename IndexRow>
+std::optional<IndexedImage> index_rows(const Image& image, IndexRow&& index_row) {
   const std::size_t width = static_cast<std::size_t>(image.width());
-  const std::size_t channels = static_cast<std::size_t>(image.channels());
-  const std::size_t row_bytes = width * channels;
+  const std::size_t row_bytes = width * static_cast<std::size_t>(image.channels());
   IndexedImage result;
   result.indices.resize(width * image.height());
   result.repeats.resize(static_cast<std::size_t>(image.height()));
@@ -94,6 +93,23 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
       result.repeats[y] = true;
       continue;
     }
+    if (!index_row(y, row, above, indices, filled)) return std::nullopt;
+    filled = indices;
+  }
+  return result;
+}
+
+// Every pixel's index, as `index_of(pixel)` gives it (0 to 255, or -1, which
+// ends the scan), into a new IndexedImage: pixels equal to the one above take
+// its index without asking, whole stretches at a time, since barcodes repeat
+// the row above nearly everywhere.
+template <typename IndexOf>
+std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of) {
+  const std::size_t width = static_cast<std::size_t>(image.width());
+  const std::size_t channels = static_cast<std::size_t>(image.channels());
+  const std::size_t row_bytes = width * channels;
+  return index_rows(image, [&](int, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* indices,
+                               const std::uint8_t* filled) {
     std::size_t x = 0;
     while (x < width) {
       const std::uint8_t* p = row + x * channels;
@@ -114,12 +130,11 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
       // An int rather than an optional: the optional's two bytes in one
       // register stalled the processor at every pixel.
       const int index = index_of(p);
-      if (index < 0) return std::nullopt;
+      if (index < 0) return false;
       indices[x++] = static_cast<std::uint8_t>(index);
     }
-    filled = indices;
-  }
-  return result;
+    return true;
+  });
 }
 
 // Processors that can shuffle bytes (SSSE3 and later) gather every third byte
@@ -151,51 +166,40 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
   if (image.format() != PixelFormat::RGB) return std::nullopt;
   const std::size_t width = static_cast<std::size_t>(image.width());
   const std::size_t row_bytes = width * 3;
-  IndexedImage result;
-  result.grey_levels = true;
-  result.indices.resize(width * image.height());
-  result.repeats.resize(static_cast<std::size_t>(image.height()));
-  const std::vector<bool>& known = image.known_repeats();
-  const bool knows_repeats = known.size() == static_cast<std::size_t>(image.height());
   // The stretches read, as offsets into the levels: their levels are counted
   // afterwards, only until there are more than 16.
   std::vector<std::pair<std::size_t, std::size_t>> stretches;
-  const std::uint8_t* filled = nullptr;  // levels of the last row that has them, equal to the row above
-  for (int y = 0; y < image.height(); ++y) {
-    std::uint8_t* levels = result.indices.data() + y * width;
-    const std::uint8_t* row = image.row(y);
-    const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
-    if (above != nullptr &&
-        ((knows_repeats && known[y]) || row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
-      result.repeats[y] = true;
-      continue;
-    }
-    // A row that differs from the one above mostly does so in one stretch (the
-    // text, the bars' first row): the pixels before and after it take the
-    // levels above, and the stretch is read whole, which costs less than
-    // finding those of its pixels that equal the ones above.
-    std::size_t first = 0, end = width;
-    if (above != nullptr) {
-      first = common_length(row, above, row_bytes) / 3;
-      end = width - common_length_from_end(row + first * 3, above + first * 3, row_bytes - first * 3) / 3;
-      std::memcpy(levels, filled, first);
-      std::memcpy(levels + end, filled + end, width - end);
-    }
-    if (red_levels(row, levels, first, end) != 0) return std::nullopt;
-    stretches.emplace_back(y * width + first, y * width + end);
-    filled = levels;
-  }
+  std::optional<IndexedImage> result =
+      index_rows(image, [&](int y, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* levels,
+                            const std::uint8_t* filled) {
+        // A row that differs from the one above mostly does so in one stretch (the
+        // text, the bars' first row): the pixels before and after it take the
+        // levels above, and the stretch is read whole, which costs less than
+        // finding those of its pixels that equal the ones above.
+        std::size_t first = 0, end = width;
+        if (above != nullptr) {
+          first = common_length(row, above, row_bytes) / 3;
+          end = width - common_length_from_end(row + first * 3, above + first * 3, row_bytes - first * 3) / 3;
+          std::memcpy(levels, filled, first);
+          std::memcpy(levels + end, filled + end, width - end);
+        }
+        if (red_levels(row, levels, first, end) != 0) return false;
+        stretches.emplace_back(y * width + first, y * width + end);
+        return true;
+      });
+  if (!result) return std::nullopt;
   // From the last stretch back: text, with its many levels, mostly lies below
   // the bars, whose rows have two.
   std::array<bool, 256> seen{};
   std::size_t level_count = 0;
   for (auto stretch = stretches.rbegin(); stretch != stretches.rend() && level_count <= 16; ++stretch) {
     for (std::size_t i = stretch->first; i < stretch->second; ++i) {
-      level_count += !seen[result.indices[i]];
-      seen[result.indices[i]] = true;
+      level_count += !seen[result->indices[i]];
+      seen[result->indices[i]] = true;
     }
   }
   if (level_count <= 16) return std::nullopt;
+  result->grey_levels = true;
   return result;
 }
 
