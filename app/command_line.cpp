@@ -164,7 +164,7 @@ std::string help_text() {
          "                      with the printer correction of labrivo-print.ini.\n"
          "  labrivo --calibration-pdf\n"
          "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
-         "                      cross marks to print and measure (see the README).\n"
+         "                      cross marks to print and measure (see labrivo(1)).\n"
          "  labrivo --help      Shows this text.\n"
          "\n"
          "Before a page is saved, every label on it is read back by a barcode decoder\n"
