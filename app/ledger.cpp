@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "app/count_of.hpp"
+#include "app/ini_file.hpp"
 #include "core/digits.hpp"
+#include "core/shown_text.hpp"
 #include "writer/file_output.hpp"
 
 namespace labrivo {
@@ -25,7 +27,6 @@ namespace {
 constexpr std::size_t kFields = 8;
 constexpr std::string_view kLedgerHeaderLine = "time,user,host,letter_code,first,last,file,kind\n";
 static_assert(kLedgerHeaderLine.substr(0, kLedgerHeaderLine.size() - 1) == std::string_view(kLedgerHeader));
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
 
@@ -90,16 +91,7 @@ std::string quoted_if_needed(const std::string& field) {
 // write cut short by a power loss, say) written out, and no more than 120 bytes.
 std::string printable(const std::string& line) {
   constexpr std::size_t kMost = 120;
-  std::string shown;
-  for (std::size_t i = 0; i < line.size() && i < kMost; ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
-    } else {
-      shown += line[i];
-    }
-  }
+  const std::string shown = zebrant::shown_text(std::string_view(line).substr(0, kMost));
   return line.size() > kMost ? shown + "..." : shown;
 }
 
@@ -128,7 +120,7 @@ LedgerEntry parse_record(const std::string& line, const std::string& path, std::
   } else if (kind == "reprint") {
     entry.kind = LedgerKind::reprint;
   } else {
-    throw malformed("has the kind \"" + kind + "\", neither issued nor reprint");
+    throw malformed("has the kind \"" + zebrant::shown_text(kind) + "\", neither issued nor reprint");
   }
   return entry;
 }
@@ -141,7 +133,7 @@ LedgerEntry parse_record(const std::string& line, const std::string& path, std::
 
 std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::string& path) {
   std::vector<LedgerEntry> entries;
-  std::size_t start = content.rfind(kByteOrderMark, 0) == 0 ? kByteOrderMark.size() : 0;
+  std::size_t start = content.size() - without_byte_order_mark(content).size();
   for (std::size_t number = 1; start < content.size(); ++number) {
     const std::size_t end = std::min(content.find('\n', start), content.size());
     std::string line = content.substr(start, end - start);

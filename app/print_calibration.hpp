@@ -7,14 +7,16 @@
 //   scale_x_percent=100     stretches everything across the paper
 //   scale_y_percent=100     stretches everything down the paper
 //
-// Blank lines and lines starting with "#" are ignored; a missing file or key
-// means the default above.
+// Read as every Labrivo settings file is (app/ini_file.hpp: comments after "#"
+// or ";", a byte order mark, no sections); a missing file or key means the
+// default above.
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "app/ini_file.hpp"
 
 namespace labrivo {
 
@@ -32,10 +34,7 @@ struct PrintCalibration {
 
 // A calibration file that cannot be used; the message names the file, the line
 // and the key.
-class CalibrationError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using CalibrationError = IniError;
 
 // The accepted ranges: a correction beyond them is a typing error, not a printer.
 inline constexpr double kMostOffsetMm = 50;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/ini_file.hpp"
 #include "app/whole_number.hpp"
 #include "writer/file_output.hpp"
 
@@ -15,22 +16,6 @@ namespace labrivo {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
-
-// The file's lines, each keeping its line end (LF, CRLF or a lone CR).
-std::vector<std::string> split_lines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != '\n' && content[i] != '\r') continue;
-    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-    lines.push_back(content.substr(start, i + 1 - start));
-    start = i + 1;
-  }
-  if (start < content.size()) lines.push_back(content.substr(start));
-  return lines;
-}
 
 std::string without_line_end(std::string line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -48,11 +33,11 @@ std::vector<std::string> getDefaults(const fs::path& folder) {
   if (!fs::is_regular_file(path)) throw cannot_read("not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw cannot_read(std::strerror(errno));
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw cannot_read(std::strerror(errno));
   // A byte order mark, as some editors write one, is not part of the first header line.
-  if (text.rfind(kByteOrderMark, 0) == 0) text.erase(0, kByteOrderMark.size());
-  return split_lines(text);
+  const auto lines = split_lines(without_byte_order_mark(text));
+  return {lines.begin(), lines.end()};
 }
 
 Settings initial_settings(const std::vector<std::string>& lines) {
