@@ -50,8 +50,9 @@ IssuedNumbers::IssuedNumbers(const fs::path& folder, const std::string& letter_c
     if (entry.kind != LedgerKind::issued || label_letter_code(entry.letter_code) != letter_code_) continue;
     issued_.push_back({*six_digit_number(entry.first), *six_digit_number(entry.last)});
   }
-  // A sheet saved just before its ledger line, by a run that died in between,
-  // holds issued numbers too.
+  // Runs record a page before saving its sheet; a sheet without its line (put
+  // here by hand, or left by an older version that saved first) holds issued
+  // numbers too.
   for (const auto& item : fs::directory_iterator(folder)) {
     const std::string name = item.path().filename().string();
     const auto numbers = sheet_file_numbers(name, letter_code);

@@ -1,9 +1,9 @@
 // A seam for crash tests: with LABRIVO_TEST_KILL_AT=POINT or POINT:COUNT in the
 // environment, the process kills itself with SIGKILL the COUNT-th time (first
 // by default) it reaches POINT. Points: "mid-page" (half of a page's labels
-// made), "after-sheet" (a sheet file saved, its ledger line not yet written),
-// "after-ledger" (the ledger line written, "conf.ini" not yet). Without the
-// variable nothing happens.
+// made), "after-ledger" (a page's ledger line written, its sheet not yet
+// saved), "after-sheet" (the sheet saved, "conf.ini" not yet written).
+// Without the variable nothing happens.
 #pragma once
 
 #include <string_view>

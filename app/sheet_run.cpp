@@ -9,7 +9,6 @@
 
 #include "app/caption.hpp"
 #include "app/caption_fit.hpp"
-#include "app/count_of.hpp"
 #include "app/issued_numbers.hpp"
 #include "app/kill_point.hpp"
 #include "app/label_sheet.hpp"
@@ -133,7 +132,7 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   layout_ = layout;
   kind_ = kind;
   page_ = 0;
-  labels_saved_ = 0;
+  labels_recorded_ = 0;
   saved_sheets_.clear();
   saved_pdf_.reset();
   pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
@@ -146,19 +145,19 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
     }
   } end_of_run{*this};
 
-  // Once a sheet file is saved its numbers are issued, so a run that ends
-  // early still stores the number after the last saved sheet: the next run
-  // must not make those labels again. A reprint issues nothing.
+  // Once a page's numbers are recorded they are issued, saved or not, so a run
+  // that ends early still stores the number after the last recorded page: the
+  // next run must not make those labels again. A reprint issues nothing.
   const bool issues = kind == LedgerKind::issued;
   try {
     while (page_ < layout.pages() && generate_work()) ++page_;
     if (page_ == layout.pages()) save_pdf();
   } catch (const std::exception& failure) {
-    if (issues && labels_saved_ > 0) store_number_after_saved_labels(failure.what());
+    if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(failure.what());
     throw;
   }
   if (page_ < layout.pages()) {
-    if (issues && labels_saved_ > 0) store_number_after_saved_labels("The run was stopped.");
+    if (issues && labels_recorded_ > 0) store_number_after_recorded_labels("The run was stopped.");
     return false;
   }
   if (issues) saveconf();
@@ -166,12 +165,12 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   return true;
 }
 
-void SheetRun::store_number_after_saved_labels(const std::string& why_the_run_ended) {
+void SheetRun::store_number_after_recorded_labels(const std::string& why_the_run_ended) {
   try {
-    store_number_after(labels_saved_);
+    store_number_after(labels_recorded_);
   } catch (const std::exception& error) {
-    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_saved_) +
-                             " (after the " + count_of(page_, "saved page", "saved pages") +
+    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_recorded_) +
+                             " (after the labels recorded in " + kLedgerFileName +
                              ") could not be stored either: " + error.what());
   }
 }
@@ -234,20 +233,27 @@ void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
 void SheetRun::save_sheet(const LabelSheet& sheet, const SheetLabels& labels, const std::string& first,
                           const std::string& last) {
   const Settings page = values();
-  const bool reprint = kind_ == LedgerKind::reprint;
-  const std::string name = sheet_file_name(page.letter_code, first, last, reprint);
-  // The order matters for a run that dies on the way: the sheet, then its
-  // ledger line (synced), and "conf.ini" only after the run's last sheet. A
-  // sheet without its line is still found by its name, and a line is never
-  // written for a sheet that does not exist.
+  const std::string name = sheet_file_name(page.letter_code, first, last, kind_ == LedgerKind::reprint);
+  // A number is issued before any paper with it can exist: the page is
+  // recorded first, and a page that cannot be recorded is not saved. A sheet
+  // that fails to save after that leaves its numbers recorded: they can be
+  // reprinted and are never made again, even once saved sheets are moved away.
+  record_page(LedgerEntry{utc_timestamp(), user_name(), host_name(), label_letter_code(page.letter_code),
+                          first, last, name, kind_});
   zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
   reach_kill_point("after-sheet");
-  append_to_ledger(folder_, LedgerEntry{utc_timestamp(), user_name(), host_name(),
-                                        label_letter_code(page.letter_code), first, last, name, kind_});
-  if (!reprint) labels_saved_ = n;
-  saved_sheets_.push_back(folder_ / name);
-  if (pdf_) pdf_->add_sheet(labels);
+  confirm_page(folder_ / name, labels);
+}
+
+void SheetRun::record_page(const LedgerEntry& entry) {
+  append_to_ledger(folder_, entry);  // synced before it returns
+  if (entry.kind == LedgerKind::issued) labels_recorded_ = n;
   reach_kill_point("after-ledger");
+}
+
+void SheetRun::confirm_page(const fs::path& sheet, const SheetLabels& labels) {
+  saved_sheets_.push_back(sheet);
+  if (pdf_) pdf_->add_sheet(labels);
 }
 
 std::string SheetRun::increment_code(long long num) const {

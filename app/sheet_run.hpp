@@ -47,12 +47,13 @@ class SheetRun {
   // when the ledger, a saved sheet or "conf.ini" puts the next free number past
   // the form's, the form chooses (Form::choose_start) to start there, to make
   // the typed labels as a recorded reprint, or to make nothing (returns false).
-  // Every saved sheet gets its ledger line before anything else is written.
+  // Every page's ledger line is written and synced before its sheet is saved.
   // The first sheet starts at the form's start slot. Throws the
   // first failure (library, file or RunRefused); returns false when the form
   // asked to stop. A run that ends early never saves the page being made; if
-  // it saved pages before, "conf.ini" and the number field get the number after
-  // the last saved page (their numbers are issued), else both stay as they were.
+  // it recorded pages before, "conf.ini" and the number field get the number
+  // after the last recorded page (their numbers are issued, also when a sheet
+  // failed to save after its ledger line), else both stay as they were.
   //
   // The run works from the form's values as they were when it started: edits
   // made while it lets window events run do not change its labels, and a
@@ -65,8 +66,8 @@ class SheetRun {
   // ledger lists every one of them as issued. Returns false when stopped.
   bool reprint(const std::string& first, const std::string& last);
 
-  // One page (`generate_work`): caption strip, its labels, the sheet file and
-  // its ledger line. Returns false when the form asked to stop before the page
+  // One page (`generate_work`): caption strip, its labels, its ledger line and
+  // the sheet file. Returns false when the form asked to stop before the page
   // was complete.
   bool generate_work();
 
@@ -92,18 +93,23 @@ class SheetRun {
   // are saved; false when stopped, or throws, after storing the number after
   // the saved labels when `kind` is issued.
   bool make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind);
-  // Saves a finished sheet, then records it in the ledger: from then on its
-  // labels are issued.
+  // Records a finished sheet's numbers as issued, then saves the sheet.
   void save_sheet(const LabelSheet& sheet, const struct SheetLabels& labels, const std::string& first,
                   const std::string& last);
+  // The one place where a page's numbers become issued, before its sheet is
+  // saved: its ledger line, synced. Throws when it cannot be written, and then
+  // nothing of the page is saved.
+  void record_page(const LedgerEntry& entry);
+  // The page's sheet is saved: it joins the run's sheets and PDF.
+  void confirm_page(const std::filesystem::path& sheet, const struct SheetLabels& labels);
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
   // Shrinks a caption too wide for labels of `symbol_width`, telling the form.
   void fit_page_caption(PlacedCaption& caption, int symbol_width);
-  // Stores the number after the labels saved by a run that ended early; if
+  // Stores the number after the labels recorded by a run that ended early; if
   // that fails too, throws an error that gives both reasons.
-  void store_number_after_saved_labels(const std::string& why_the_run_ended);
+  void store_number_after_recorded_labels(const std::string& why_the_run_ended);
 
   // Saves the PDF of a complete run's sheets, when one is asked for.
   void save_pdf();
@@ -116,8 +122,8 @@ class SheetRun {
   std::optional<std::filesystem::path> saved_pdf_;
   std::optional<Settings> run_values_;
   std::optional<RunLayout> layout_;
-  long long page_ = 0;  // page being made, from 0
-  long long labels_saved_ = 0;
+  long long page_ = 0;             // page being made, from 0
+  long long labels_recorded_ = 0;  // labels of this run recorded as issued
   LedgerKind kind_ = LedgerKind::issued;
 };
 

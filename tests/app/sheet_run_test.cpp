@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "app/ledger.hpp"
 #include "fake_form.hpp"
 #include "support/tools.hpp"
 #include "symbology/errors.hpp"
@@ -310,10 +311,10 @@ TEST_F(RunOutcome, AFileErrorEndsTheRunAndKeepsTheSettings) {
   EXPECT_EQ(read_file(folder.file("conf.ini")), kOldSettings);
 }
 
-// The labels of a saved sheet are issued: however the run ends, the next one
-// must start after them.
-TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
-  static constexpr const char* kAfterPageOne = "Herbarium Hamburgense\nFlora of Madagascar\nHBG\n000053";
+// The labels of a page are issued once its ledger line is written, before its
+// sheet is saved: however the run ends, the next one must start after them.
+TEST_F(RunOutcome, ARunEndingAfterRecordedPagesStoresTheNumberAfterThem) {
+  static constexpr const char* kAfterPageTwo = "Herbarium Hamburgense\nFlora of Madagascar\nHBG\n000105";
   form.pages = "3";
   fs::create_directories(folder.path() / "HBG000053-000104 barcodes.png" / "in the way");
   try {
@@ -324,12 +325,18 @@ TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
         << error.what();
   }
   EXPECT_TRUE(fs::exists(folder.path() / "HBG000001-000052 barcodes.png"));
-  EXPECT_EQ(form.number_text, "000053");
-  EXPECT_EQ(read_file(folder.file("conf.ini")), kAfterPageOne);
+  // The second sheet's numbers stay recorded although it was not saved: they
+  // can be reprinted and are never made again.
+  const std::vector<LedgerEntry> ledger = read_ledger(folder.path());
+  ASSERT_EQ(ledger.size(), 2u);
+  EXPECT_EQ(ledger[1].first + "-" + ledger[1].last, "000053-000104");
+  EXPECT_EQ(form.number_text, "000105");
+  EXPECT_EQ(read_file(folder.file("conf.ini")), kAfterPageTwo);
 
   // When the number cannot be stored either, the error says both.
   fs::remove_all(folder.path() / "HBG000053-000104 barcodes.png");
-  fs::create_directories(folder.path() / "HBG000105-000156 barcodes.png" / "in the way");
+  form.number_text = "000105";
+  fs::create_directories(folder.path() / "HBG000157-000208 barcodes.png" / "in the way");
   fs::remove(folder.path() / "conf.ini");
   fs::create_directories(folder.path() / "conf.ini" / "in the way");
   try {
@@ -337,12 +344,14 @@ TEST_F(RunOutcome, ARunEndingAfterSavedPagesStoresTheNumberAfterThem) {
     ADD_FAILURE() << "the run did not fail";
   } catch (const std::exception& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("HBG000105-000156 barcodes.png"), std::string::npos) << message;
-    EXPECT_NE(message.find("The next free number 000105 (after the 1 saved page) could not be stored either"),
-              std::string::npos)
+    EXPECT_NE(message.find("HBG000157-000208 barcodes.png"), std::string::npos) << message;
+    EXPECT_NE(
+        message.find("The next free number 000209 (after the labels recorded in labels-issued.csv) could "
+                     "not be stored either"),
+        std::string::npos)
         << message;
   }
-  EXPECT_EQ(form.number_text, "000053");
+  EXPECT_EQ(form.number_text, "000105");
 }
 
 TEST_F(RunOutcome, StoppingKeepsSavedPagesDropsThePageBeingMadeAndStoresTheNumberAfterThem) {

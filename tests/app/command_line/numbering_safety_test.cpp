@@ -160,8 +160,12 @@ TEST_P(KilledRun, TheNextRunContinuesAfterTheLastSavedLabel) {
   EXPECT_EQ(read_file(folder.file("conf.ini")),
             "Herbarium\nTest\nXYZ\n" + label_texts("", crash.next_start + 52, crash.next_start + 52)[0]);
 
-  // Every label on the saved sheets once, and none of the numbers skipped.
-  EXPECT_EQ(labels_on(sheet_paths_in(folder.path())), label_texts("XYZ", 1, crash.next_start + 51));
+  // Every label on the saved sheets once; only the numbers recorded for a sheet
+  // that was never saved are skipped.
+  std::vector<std::string> expected = label_texts("XYZ", 1, 52 * static_cast<int>(crash.sheets_left.size()));
+  const auto next_sheet = label_texts("XYZ", crash.next_start, crash.next_start + 51);
+  expected.insert(expected.end(), next_sheet.begin(), next_sheet.end());
+  EXPECT_EQ(labels_on(sheet_paths_in(folder.path())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,26 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                             1,
                             53,
                             "The ledger labels-issued.csv lists the labels up to XYZ000052 as issued."},
-                      Crash{"after-sheet:2",
-                            3,
-                            {"XYZ000001-000052 barcodes.png", "XYZ000053-000104 barcodes.png"},
-                            1,
-                            105,
-                            "The sheet \"XYZ000053-000104 barcodes.png\" was saved, so its labels up to "
-                            "XYZ000104 are issued."},
+                      // The ledger line is written before the sheet: its numbers are issued
+                      // although the sheet was never saved.
                       Crash{"after-ledger:1",
                             1,
-                            {"XYZ000001-000052 barcodes.png"},
+                            {},
                             1,
                             53,
                             "The ledger labels-issued.csv lists the labels up to XYZ000052 as issued."},
                       Crash{"after-ledger:3",
                             3,
-                            {"XYZ000001-000052 barcodes.png", "XYZ000053-000104 barcodes.png",
-                             "XYZ000105-000156 barcodes.png"},
+                            {"XYZ000001-000052 barcodes.png", "XYZ000053-000104 barcodes.png"},
                             3,
                             157,
-                            "The ledger labels-issued.csv lists the labels up to XYZ000156 as issued."}),
+                            "The ledger labels-issued.csv lists the labels up to XYZ000156 as issued."},
+                      Crash{"after-sheet:2",
+                            3,
+                            {"XYZ000001-000052 barcodes.png", "XYZ000053-000104 barcodes.png"},
+                            2,
+                            105,
+                            "The ledger labels-issued.csv lists the labels up to XYZ000104 as issued."}),
     [](const ::testing::TestParamInfo<Crash>& info) {
       std::string name = info.param.kill_at;
       for (char& c : name) {
