@@ -70,7 +70,9 @@ void expect_no_number_made_twice(const fs::path& work, const std::function<void(
   const std::vector<std::string> after = labels_on(sheet_paths_in(work));
   EXPECT_EQ(after, testing::label_texts("XYZ", recorded + 1, recorded + 104)) << next.err;
   // Sorted: the last is the highest.
-  if (!before.empty()) EXPECT_LE(std::stoi(before.back().substr(3)), recorded) << "saved, not recorded";
+  if (!before.empty()) {
+    EXPECT_LE(std::stoi(before.back().substr(3)), recorded) << "saved, not recorded";
+  }
   EXPECT_EQ(std::adjacent_find(before.begin(), before.end()), before.end());
 }
 
@@ -138,7 +140,9 @@ TEST(RecordingFailure, AFullDiskNeverLeavesASavedSheetUnrecorded) {
   // stores the number after the last recorded one.
   const int recorded = highest_recorded(work);
   const std::vector<std::string> saved = labels_on(sheet_paths_in(work));
-  if (!saved.empty()) EXPECT_LE(std::stoi(saved.back().substr(3)), recorded) << "saved, not recorded";
+  if (!saved.empty()) {
+    EXPECT_LE(std::stoi(saved.back().substr(3)), recorded) << "saved, not recorded";
+  }
   const std::string settings = read_file((work / "conf.ini").string());
   EXPECT_TRUE(settings == kSettings ||
               settings == "Herbarium\nTest\nXYZ\n" + testing::label_texts("", recorded + 1, recorded + 1)[0])
