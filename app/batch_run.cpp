@@ -17,7 +17,7 @@ namespace {
 int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
   const long long labels = std::stoll(command.last) - std::stoll(command.first) + 1;
   const auto pages = static_cast<int>(RunLayout(labels, command.start_slot).pages());
-  ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot, command.verify);
+  ConsoleForm form(read_settings(), pages, err, stop, command.start_slot, command.verify);
   if (command.letter_code) form.set_letter_code(*command.letter_code);
   if (!SheetRun(form).reprint(command.first, command.last)) {
     err << "labrivo: stopped; the page in progress was not saved" << std::endl;
@@ -34,7 +34,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
   try {
     if (command.mode == Command::Mode::reprint) return reprint(command, err, stop);
     const int pages = command.pages;
-    ConsoleForm form(initial_settings(getDefaults()), pages, err, stop, command.start_slot, command.verify);
+    ConsoleForm form(read_settings(), pages, err, stop, command.start_slot, command.verify);
     const std::string start_number = form.number();
     SheetRun run(form);
     if (command.pdf) run.also_write_pdf(read_calibration());

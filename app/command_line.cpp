@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/digits.hpp"
-#include "core/text_case.hpp"
-
 #include "app/label_sheet.hpp"
+#include "app/settings.hpp"
+#include "core/digits.hpp"
+#include "core/shown_text.hpp"
+#include "core/text_case.hpp"
 
 namespace labrivo {
 namespace {
@@ -15,7 +16,7 @@ int page_count(const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 3 && zebrant::all_digits(text);
   if (!digits)
     throw UsageError("the number of pages must be a whole number from 0 to " + std::to_string(kMaxPages) +
-                     ", not '" + text + "'");
+                     ", not '" + zebrant::shown_text(text) + "'");
   return std::stoi(text);
 }
 
@@ -23,7 +24,7 @@ int cell_number(const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 2 && zebrant::all_digits(text);
   if (!digits || std::stoi(text) < 1 || std::stoi(text) > kLabelsPerSheet)
     throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(kLabelsPerSheet) +
-                     ", not '" + text + "'");
+                     ", not '" + zebrant::shown_text(text) + "'");
   return std::stoi(text);
 }
 
@@ -37,14 +38,13 @@ void reprint_range(const std::string& text, std::string& first, std::string& las
     throw UsageError(
         "the labels to reprint must be two six-digit numbers FIRST-LAST, the first not above "
         "the last, not '" +
-        text + "'");
+        zebrant::shown_text(text) + "'");
 }
 
 std::string letter_code(const std::string& text) {
-  const bool letters = text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
-                         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-                       });
-  if (!letters) throw UsageError("the letter code must be at most 6 letters A to Z, not '" + text + "'");
+  if (!is_letter_code(text))
+    throw UsageError("the letter code must be " + letter_code_rule() + ", not '" + zebrant::shown_text(text) +
+                     "'");
   return zebrant::ascii_upper(text);
 }
 
@@ -102,9 +102,9 @@ Command parse_mode(const std::vector<std::string>& arguments) {
       if (command.pdf) throw UsageError("--pdf is given twice");
       command.pdf = true;
     } else if (argument.rfind("-", 0) == 0) {
-      throw UsageError("unknown argument '" + argument + "'");
+      throw UsageError("unknown argument '" + zebrant::shown_text(argument) + "'");
     } else {
-      throw UsageError("unexpected argument '" + argument + "'");
+      throw UsageError("unexpected argument '" + zebrant::shown_text(argument) + "'");
     }
   }
   if (pages && range) throw UsageError("--pages and --reprint cannot be combined");

@@ -36,7 +36,7 @@ int run_window(int argc, char** argv, bool verify) {
   QApplication application(argc, argv);
   labrivo::Settings settings;
   try {
-    settings = labrivo::initial_settings(labrivo::getDefaults());
+    settings = labrivo::read_settings();
   } catch (const std::exception& error) {
     std::cerr << "labrivo: " << error.what() << std::endl;
     QMessageBox::critical(nullptr, QStringLiteral("Labrivo"), QString::fromUtf8(error.what()));

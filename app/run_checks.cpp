@@ -4,6 +4,7 @@
 #include "app/run_refused.hpp"
 #include "app/settings.hpp"
 #include "app/whole_number.hpp"
+#include "core/shown_text.hpp"
 
 namespace labrivo {
 
@@ -15,7 +16,7 @@ constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
 
 void refuse_path_in_letter_code(std::string_view letter_code) {
   if (letter_code.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) return;
-  throw RunRefused("The letter code \"" + std::string(letter_code) +
+  throw RunRefused("The letter code \"" + zebrant::shown_text(letter_code) +
                    "\" holds a path separator, so its sheets would be written outside the working "
                    "folder. Correct the letter code; nothing was made.");
 }

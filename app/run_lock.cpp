@@ -71,11 +71,19 @@ RunLock::RunLock(const std::filesystem::path& folder) : path_((folder / kLockFil
   // The file is removed when the lock is released. A run that opened it just
   // before then locks a file without a name; it notices and opens it again.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link: whatever it points to, outside the folder perhaps,
+    // would be created or overwritten with the holder's name.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == ELOOP) {
+      throw RunRefused("The lock file '" + path_ +
+                       "' is a symbolic link, which runs do not follow. Remove it and try again; nothing was "
+                       "made.");
+    }
     if (fd_ < 0) {
       throw RunRefused("Cannot open the lock file '" + path_ + "': " + std::strerror(errno) +
                        ". Runs in this folder need it; nothing was made.");
     }
+    refuse_foreign_file();
     if (!try_lock(fd_)) {
       const int error = errno;
       const std::string holder = read_all(fd_);
@@ -86,11 +94,7 @@ RunLock::RunLock(const std::filesystem::path& folder) : path_((folder / kLockFil
       }
       throw FolderInUse(folder_in_use_message(holder));
     }
-    struct stat locked {
-    }, named{};
-    if (::fstat(fd_, &locked) == 0 && ::stat(path_.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
-        locked.st_ino == named.st_ino)
-      break;
+    if (names_locked_file()) break;
     ::close(fd_);
     fd_ = -1;
   }
@@ -103,9 +107,29 @@ RunLock::RunLock(const std::filesystem::path& folder) : path_((folder / kLockFil
   }
 }
 
+void RunLock::refuse_foreign_file() {
+  // A file with a second name (a hard link) may be anybody's file anywhere on
+  // the disk; anything but a plain file is nobody's lock file.
+  struct stat opened {};
+  if (::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1) return;
+  ::close(fd_);
+  fd_ = -1;
+  throw RunRefused("The lock file '" + path_ +
+                   "' is not a plain file of this folder alone (it has another name, or is no regular file). "
+                   "Remove it and try again; nothing was made.");
+}
+
+bool RunLock::names_locked_file() const {
+  struct stat locked {
+  }, named{};
+  return ::fstat(fd_, &locked) == 0 && ::lstat(path_.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+         locked.st_ino == named.st_ino;
+}
+
 RunLock::~RunLock() {
-  // Removed while still locked, so that nobody can take a lock on it meanwhile.
-  ::unlink(path_.c_str());
+  // Removed while still locked, so that nobody can take a lock on it meanwhile;
+  // and only while the name is still this file: whatever replaced it is not ours.
+  if (names_locked_file()) ::unlink(path_.c_str());
   ::close(fd_);
 }
 

@@ -25,14 +25,21 @@ class FolderInUse : public RunRefused {
 class RunLock {
  public:
   // Takes the lock of `folder` at once or throws: FolderInUse when another run
-  // holds it, RunRefused when the lock file cannot be opened. Writes nothing
-  // but the lock file's own content, and that only once the lock is held.
+  // holds it, RunRefused when the lock file cannot be opened or is not the
+  // folder's own plain file (a symbolic link, a file with another name).
+  // Writes nothing but the lock file's own content, and that only once the
+  // lock is held.
   explicit RunLock(const std::filesystem::path& folder);
+  // Releases the lock and removes the lock file, unless its name now stands
+  // for another file.
   ~RunLock();
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
 
  private:
+  void refuse_foreign_file();
+  bool names_locked_file() const;  // the lock file's name still stands for the file locked
+
   std::string path_;
   int fd_ = -1;
 };

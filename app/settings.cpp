@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "app/ini_file.hpp"
+#include "app/run_refused.hpp"
 #include "app/whole_number.hpp"
+#include "core/shown_text.hpp"
 #include "writer/file_output.hpp"
 
 namespace labrivo {
@@ -46,6 +48,27 @@ Settings initial_settings(const std::vector<std::string>& lines) {
                                  &settings.number};
   for (std::size_t k = 0; k < std::size(fields) && k < lines.size(); ++k) {
     *fields[k] = without_line_end(lines[k]);
+  }
+  return settings;
+}
+
+bool is_letter_code(std::string_view text) {
+  return text.size() <= kMostLetterCodeLetters && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
+
+std::string letter_code_rule() {
+  return "at most " + std::to_string(kMostLetterCodeLetters) + " letters A to Z";
+}
+
+Settings read_settings(const fs::path& folder) {
+  Settings settings = initial_settings(getDefaults(folder));
+  if (!is_letter_code(settings.letter_code)) {
+    constexpr int kLetterCodeLine = 3;
+    throw RunRefused(std::string(kSettingsFileName) + ", line " + std::to_string(kLetterCodeLine) +
+                     ": the letter code must be " + letter_code_rule() + ", not \"" +
+                     zebrant::shown_text(settings.letter_code) + "\". Correct it there; nothing was made.");
   }
   return settings;
 }

@@ -32,6 +32,20 @@ std::vector<std::string> getDefaults(const std::filesystem::path& folder = ".");
 // the field's fallback when the line is missing.
 Settings initial_settings(const std::vector<std::string>& lines);
 
+// A letter code: at most six ASCII letters, either case (the labels carry them
+// in upper case); empty for labels of the number alone.
+inline constexpr std::size_t kMostLetterCodeLetters = 6;
+bool is_letter_code(std::string_view text);
+// What a letter code must be, for messages: "at most 6 letters A to Z".
+std::string letter_code_rule();
+
+// The values a run or the window starts with: the settings file in `folder`
+// read as initial_settings(getDefaults(folder)) says. A letter code there that
+// is not one (a stray blank, a digit, punctuation, more than six letters) is
+// refused with RunRefused, naming the file, its line and the code as read: it
+// would make labels that read like another code's.
+Settings read_settings(const std::filesystem::path& folder = ".");
+
 // The label number `num` places after `number_text`: six digits with leading
 // zeros, "999999" for any sum of seven or more digits. Throws
 // std::invalid_argument when `number_text` does not read as a whole number.

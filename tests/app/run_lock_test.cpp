@@ -3,11 +3,14 @@
 #include "app/run_lock.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "support/expect_error.hpp"
 #include "support/tools.hpp"
@@ -69,6 +72,61 @@ TEST(RunLock, ALockFileThatCannotBeOpenedRefusesTheRun) {
                            "Cannot open the lock file '" + folder.file("labrivo.lock") +
                                "': Is a directory. Runs in this folder need it; nothing was made.");
   EXPECT_THROW(RunLock(folder.path() / "missing"), RunRefused);
+}
+
+// A lock file in the folder that leads elsewhere is refused, and nothing
+// outside the folder is created, written or removed.
+TEST(RunLock, ALockFileThatLeadsOutOfTheFolderIsRefused) {
+  const std::string kLinked =
+      "The lock file '%' is a symbolic link, which runs do not follow. Remove it and try "
+      "again; nothing was made.";
+  const std::string kForeign =
+      "The lock file '%' is not a plain file of this folder alone (it has another name, "
+      "or is no regular file). Remove it and try again; nothing was made.";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& lock, const fs::path& outside)> place;
+    const std::string& message;
+  } cases[] = {
+      {"a link to a file", [](const auto& lock, const auto& outside) { fs::create_symlink(outside, lock); },
+       kLinked},
+      {"a dangling link",
+       [](const auto& lock, const auto& outside) { fs::create_symlink(outside.string() + ".new", lock); },
+       kLinked},
+      {"a hard link", [](const auto& lock, const auto& outside) { fs::create_hard_link(outside, lock); },
+       kForeign},
+      {"a pipe", [](const auto& lock, const auto&) { ::mkfifo(lock.c_str(), 0666); }, kForeign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder, elsewhere;
+    const fs::path lock = folder.path() / "labrivo.lock", outside = elsewhere.path() / "precious.txt";
+    write_file(outside.string(), "precious");
+    c.place(lock, outside);
+    std::string message = c.message;
+    message.replace(message.find('%'), 1, lock.string());
+    expect_error<RunRefused>([&] { RunLock taken(folder.path()); }, message);
+    EXPECT_EQ(read_file(outside.string()), "precious");
+    EXPECT_EQ(zebrant::testing::file_names_in(elsewhere.path()), std::set<std::string>{"precious.txt"});
+    EXPECT_TRUE(fs::exists(fs::symlink_status(lock)));  // refused, not removed
+  }
+}
+
+// A name put in the lock file's place during the run is left alone at its end.
+TEST(RunLock, ReleasingRemovesOnlyTheFolderOwnLockFile) {
+  TempDir folder, elsewhere;
+  const fs::path lock = folder.path() / "labrivo.lock", outside = elsewhere.path() / "precious.txt";
+  write_file(outside.string(), "precious");
+  {
+    const RunLock held(folder.path());
+    fs::remove(lock);
+    fs::create_symlink(outside, lock);
+  }
+  EXPECT_TRUE(fs::is_symlink(lock));
+  EXPECT_EQ(read_file(outside.string()), "precious");
+  fs::remove(lock);
+  { const RunLock held(folder.path()); }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
 }
 
 }  // namespace

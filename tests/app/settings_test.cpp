@@ -69,6 +69,16 @@ TEST(SettingsFile, LinesAreReadWhateverTheirLineEnds) {
   }
 }
 
+// Refused codes are tested through the program; these are the ones it starts with.
+TEST(SettingsFile, ALetterCodeOfUpToSixLettersOrNoneIsRead) {
+  TempDir folder;
+  EXPECT_EQ(read_settings(folder.path()).letter_code, "");  // no file
+  for (const char* code : {"", "krt", "KrTabc", "XYZ"}) {
+    write_file(folder.file("conf.ini"), std::string("A\nB\n") + code + "\n000001");
+    EXPECT_EQ(read_settings(folder.path()).letter_code, code);
+  }
+}
+
 TEST(SettingsFile, ReadLinesKeepTheirLineEnds) {
   TempDir folder;
   write_file(folder.file("conf.ini"), "A\r\nB\rC\nD");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/tools.hpp"
@@ -11,6 +12,7 @@
 namespace labrivo {
 namespace {
 
+using zebrant::testing::file_names_in;
 using zebrant::testing::read_file;
 using zebrant::testing::run_command;
 using zebrant::testing::ScopedWorkingDirectory;
@@ -109,6 +111,9 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
        "'000001'"},
       {{"--reprint", "000001-000002", "--code", "AB1"},
        "the letter code must be at most 6 letters A to Z, not 'AB1'"},
+      {{"--reprint", "000001-000002", "--code", std::string("A\0B", 3)},
+       "the letter code must be at most 6 letters A to Z, not 'A\\x00B'"},
+      {{"--pages", "1", "\xFF\n"}, "unexpected argument '\\xFF\\x0A'"},
       {{"--pdf"}, "--pdf goes with --pages N"},
       {{"--reprint", "000001-000052", "--pdf"}, "--pdf goes with --pages N"},
       {{"--calibration-pdf", "--pages", "1"}, "--calibration-pdf takes no further arguments"},
@@ -181,17 +186,42 @@ TEST(LabrivoBatchMode, ZeroPagesWithoutSettingsFileWritesTheBuiltInValues) {
   EXPECT_EQ(read_file(folder.file("conf.ini")), "\n\n\n000001");
 }
 
-TEST(LabrivoBatchMode, RunErrorEndsWithStatusOneAndChangesNothing) {
-  TempDir folder;
-  const std::string settings = "Top\nBottom\nÉCO\n000001";
-  write_file(folder.file("conf.ini"), settings);
-  ScopedWorkingDirectory in_folder(folder.path());
-  const auto result = run_command({LABRIVO_PATH, "--pages", "1"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "labrivo: The following characters are not valid for Code 39: É\n");
-  EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    EXPECT_EQ(entry.path().filename().string().find("barcodes"), std::string::npos) << entry.path();
+// The letter code of conf.ini, edited by hand, is checked as --code is: one
+// that could print labels that read like another code's makes nothing.
+TEST(LabrivoBatchMode, ALetterCodeThatIsNotOneMakesNothing) {
+  const struct {
+    const char* code;
+    const char* shown;
+  } cases[] = {
+      {" KRT", " KRT"},
+      {"KRT ", "KRT "},
+      {"KR1", "KR1"},
+      {"K-T", "K-T"},
+      {"ABCDEFG", "ABCDEFG"},
+      {"\xC3\x89"
+       "CO",
+       "\xC3\x89"
+       "CO"},
+      {"K\tT\x1B", "K\\x09T\\x1B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TempDir folder;
+    const std::string settings = std::string("Top\nBottom\n") + c.code + "\n000001";
+    write_file(folder.file("conf.ini"), settings);
+    ScopedWorkingDirectory in_folder(folder.path());
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {LABRIVO_PATH, "--pages", "1"}, {LABRIVO_PATH, "--reprint", "000001-000001"}}) {
+      const auto result = run_command(arguments);
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(result.err,
+                std::string("labrivo: conf.ini, line 3: the letter code must be at most 6 letters A to "
+                            "Z, not \"") +
+                    c.shown + "\". Correct it there; nothing was made.\n");
+    }
+    EXPECT_EQ(file_names_in(folder.path()), std::set<std::string>{"conf.ini"});
+    EXPECT_EQ(read_file(folder.file("conf.ini")), settings);
+  }
 }
 
 // Ctrl+C ends the run after the current label; the sheets saved before it keep
