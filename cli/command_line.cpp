@@ -114,6 +114,14 @@ Action CommandLine::action() const {
   throw UsageError("You need to tell me what to do.");
 }
 
+std::optional<OutputRequest> CommandLine::output_request() const {
+  if (create_ != nullptr && create_->parsed())
+    return OutputRequest{create_arguments_.type, create_arguments_.verify};
+  if (batch_ != nullptr && batch_->parsed())
+    return OutputRequest{batch_arguments_.type, batch_arguments_.verify};
+  return std::nullopt;
+}
+
 const CLI::App& CommandLine::current_command() const {
   for (const CLI::App* action : {create_, batch_, list_}) {
     if (action != nullptr && action->parsed()) return *action;

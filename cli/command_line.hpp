@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@ namespace zebrant::cli {
 
 // An action ready to run, writing its results to the given stream.
 using Action = std::function<void(std::ostream& out)>;
+
+// What a parsed `create` or `batch` asks to be drawn: the output type as given
+// and whether the barcodes are to be read back.
+struct OutputRequest {
+  std::string type;
+  bool verify = false;
+};
 
 class CommandLine {
  public:
@@ -32,6 +40,9 @@ class CommandLine {
 
   // The action named on the command line. Throws UsageError when there is none.
   Action action() const;
+
+  // What the parsed `create` or `batch` asks for; nothing for another action or none.
+  std::optional<OutputRequest> output_request() const;
 
   // The usage summary of the action being parsed, or of the main command.
   std::string usage() const;

@@ -5,45 +5,26 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
+#include <optional>
 #include <vector>
 
-#include "core/text_case.hpp"
-
-// Set by the build for the statically linked program; a build without the
-// split has no complete program to pass anything to.
-#ifndef ZEBRANT_COMPLETE_FROM_BINDIR
-#define ZEBRANT_COMPLETE_FROM_BINDIR "zebrant-complete"
-#endif
+#include "cli/output_choice.hpp"
+#include "cli/vector_output.hpp"
+#include "writer/image_decoder.hpp"
+#include "zebrant/build_config.hpp"
 
 namespace zebrant::cli {
 
-namespace {
-
-bool is_complete_only_type(std::string_view type) {
-  const std::string name = ascii_lower(type);
-  return name == "pdf" || name == "eps";
+bool hands_over() {
+  return (build_config::has_vector && !vector_output_available()) ||
+         (build_config::has_decoder && !decoder_available());
 }
 
-}  // namespace
-
-bool needs_complete_program(int argc, const char* const* argv) {
-  if (argc < 2) return true;
-  const std::string_view action = argv[1];
-  if (action != "create" && action != "batch") return true;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--verify" || argument == "-h" || argument == "--help") return true;
-    if ((argument == "-t" || argument == "--type") && i + 1 < argc && is_complete_only_type(argv[i + 1]))
-      return true;
-    if (argument.starts_with("--type=") && is_complete_only_type(argument.substr(7))) return true;
-    if (argument.starts_with("-t") && !argument.starts_with("--")) {
-      std::string_view value = argument.substr(2);
-      if (value.starts_with("=")) value.remove_prefix(1);
-      if (is_complete_only_type(value)) return true;
-    }
-  }
-  return false;
+bool needs_complete_program(const CommandLine& parsed) {
+  const std::optional<OutputRequest> output = parsed.output_request();
+  if (!output) return true;
+  return (output->verify && !decoder_available()) ||
+         (names_vector_output(output->type) && !vector_output_available());
 }
 
 std::string run_complete_program(char** argv) {
@@ -51,8 +32,9 @@ std::string run_complete_program(char** argv) {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) return "cannot find this program's own folder (" + error.message() + ")";
-  // Beside this program in the build tree; in the folder for programs that
-  // others run once installed.
+  // Beside this program in the build tree; once installed, among the helper
+  // programs (ZEBRANT_COMPLETE_FROM_BINDIR, set by the build, is relative to
+  // this program's folder).
   const std::vector<fs::path> candidates = {
       self.parent_path() / "zebrant-complete",
       (self.parent_path() / ZEBRANT_COMPLETE_FROM_BINDIR).lexically_normal(),

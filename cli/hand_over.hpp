@@ -1,18 +1,25 @@
 // The statically linked `zebrant` starts in a fraction of the time of one
 // linked against shared libraries, but cannot hold what comes as shared
-// libraries only (cairo for PDF and EPS, the decoder for --verify). It passes
-// such requests, and help and lists that describe them, to the complete
-// program installed beside it, with the same arguments.
+// libraries only (cairo for PDF and EPS, the decoder for --verify). Once it has
+// read the command line, it passes what needs them, and help, lists and parse
+// errors, which describe them, to the complete program installed among the
+// helper programs, with the same arguments.
 #pragma once
 
 #include <string>
 
+#include "cli/command_line.hpp"
+
 namespace zebrant::cli {
 
-// Whether the command line asks for something only the complete program has:
-// anything but `create` and `batch`, PDF or EPS output, --verify, or help.
-// Erring towards yes costs only the time to start the other program.
-bool needs_complete_program(int argc, const char* const* argv);
+// Whether this program lacks a part that the library was built with: then it
+// leaves help, lists, parse errors and whatever needs that part to the
+// complete program.
+bool hands_over();
+
+// Whether `parsed` asks for what this program lacks (PDF or EPS output,
+// --verify) or for a list, which describes the complete program.
+bool needs_complete_program(const CommandLine& parsed);
 
 // Replaces this process with the complete program, given the same arguments.
 // Returns only when that cannot be done, with the reason.

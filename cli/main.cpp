@@ -43,10 +43,6 @@ int finish(int status) {
   return status;
 }
 
-#ifndef ZEBRANT_HANDS_OVER
-#define ZEBRANT_HANDS_OVER 0
-#endif
-
 // The statically linked program passes what it lacks to the complete one;
 // this returns only when that cannot be done.
 int hand_over(const std::string& program, char** argv) {
@@ -64,23 +60,23 @@ int run(const std::string& program, int argc, char** argv) {
     std::cout << program << " " << zebrant::version << "\n";
     return finish(kSuccess);
   }
-  if (ZEBRANT_HANDS_OVER && zebrant::cli::needs_complete_program(argc, argv)) return hand_over(program, argv);
-  // The static program builds only the action it was asked for: help and
-  // parse errors, where the others would show, go to the complete program.
-  const std::string_view only =
-      ZEBRANT_HANDS_OVER && argc > 1 ? std::string_view(argv[1]) : std::string_view();
+  // A program that hands over builds only the action it was asked for: help
+  // and parse errors, where the others would show, go to the complete program.
+  const bool hands_over = zebrant::cli::hands_over();
+  const std::string_view only = hands_over && argc > 1 ? std::string_view(argv[1]) : std::string_view();
   zebrant::cli::CommandLine command_line(program, only);
   try {
     command_line.parse(argc, argv);
   } catch (const CLI::Success& request) {  // help or version
-    if (ZEBRANT_HANDS_OVER) return hand_over(program, argv);
+    if (hands_over) return hand_over(program, argv);
     return finish(command_line.app().exit(request));
   } catch (const CLI::ParseError& error) {
     // Nothing was read or written yet: the complete program says it in full
     // (its lists of types and options are complete).
-    if (ZEBRANT_HANDS_OVER) return hand_over(program, argv);
+    if (hands_over) return hand_over(program, argv);
     return report_usage_error(command_line, command_line.error_message(error));
   }
+  if (hands_over && zebrant::cli::needs_complete_program(command_line)) return hand_over(program, argv);
   try {
     command_line.action()(std::cout);
   } catch (const zebrant::cli::UsageError& error) {

@@ -4,6 +4,7 @@
 
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
+#include "cli/vector_output.hpp"
 #include "core/text_case.hpp"
 #include "symbology/registry.hpp"
 #include "writer/svg_writer.hpp"
@@ -11,18 +12,12 @@
 #if ZEBRANT_HAS_IMAGING
 #include "writer/image_writer.hpp"
 #endif
-#if ZEBRANT_HAS_VECTOR
-#include "writer/vector/vector_writer.hpp"
-#endif
 
 namespace zebrant::cli {
 
 namespace {
 
-bool is_vector_type(const std::string& type) {
-  return build_config::has_vector &&
-         std::find(VECTOR_FORMATS.begin(), VECTOR_FORMATS.end(), type) != VECTOR_FORMATS.end();
-}
+bool is_vector_type(const std::string& type) { return build_config::has_vector && names_vector_output(type); }
 
 bool is_raster_type(const std::string& type) {
   return build_config::has_imaging &&
@@ -30,6 +25,10 @@ bool is_raster_type(const std::string& type) {
 }
 
 }  // namespace
+
+bool names_vector_output(const std::string& type) {
+  return std::find(VECTOR_FORMATS.begin(), VECTOR_FORMATS.end(), ascii_upper(type)) != VECTOR_FORMATS.end();
+}
 
 std::string checked_type(const std::string& type) {
   const std::string upper = ascii_upper(type);
@@ -49,10 +48,7 @@ std::string checked_barcode(const std::string& barcode) {
 
 WriterChoice choose_writer(const std::string& type, bool compress) {
   if (type == SVG_TYPE) return {std::make_shared<SVGWriter>(), {{"compress", compress}}};
-#if ZEBRANT_HAS_VECTOR
-  if (type == "PDF") return {std::make_shared<PDFWriter>(), {}};
-  if (type == "EPS") return {std::make_shared<EPSWriter>(), {}};
-#endif
+  if (is_vector_type(type)) return {vector_writer(type), {}};
 #if ZEBRANT_HAS_IMAGING
   return {std::make_shared<ImageWriter>(), {{"format", type}}};
 #else

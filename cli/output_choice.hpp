@@ -14,6 +14,10 @@ namespace zebrant::cli {
 // that this build offers.
 std::string checked_type(const std::string& type);
 
+// Whether `type` (in any case) names PDF or EPS output, whether or not this
+// build has it.
+bool names_vector_output(const std::string& type);
+
 // The barcode name lower-cased. Throws UsageError unless the registry has it.
 std::string checked_barcode(const std::string& barcode);
 

@@ -4,7 +4,7 @@
 #include "symbology/registry.hpp"
 #include "writer/image_decoder.hpp"
 #include "zebrant/build_config.hpp"
-#if ZEBRANT_HAS_DECODER
+#if ZEBRANT_HAS_IMAGING
 #include "writer/image_writer.hpp"
 #endif
 
@@ -21,12 +21,13 @@ std::string generate_verified(std::string_view name, const std::string& code,
   if (const auto* image = std::get_if<Image>(&rendered)) {
     verify_read_back(*symbol, *image);
   } else {
-#if ZEBRANT_HAS_DECODER
+#if ZEBRANT_HAS_IMAGING
     // A symbol of its own: a second render of the same symbol may start from
     // another code set (Code 128) and so differ in its bars from the first.
     auto raster = get(name, code, std::make_shared<ImageWriter>(), constructor_options);
     verify_read_back(*raster, std::get<Image>(raster->render(options, shown)));
 #else
+    // The decoder is built only with the raster writer.
     throw DecoderUnavailableError("This build of the library has no decoder, so nothing can be read back.");
 #endif
   }

@@ -20,7 +20,10 @@ class DecoderUnavailableError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Whether this build of the library has the decoder.
+// Whether this program holds the decoder. The library's decoder part defines
+// this and decode_symbols (writer/decoder/): zxing-cpp where the build has
+// it, otherwise functions that refuse; the statically linked zebrant program
+// holds the second.
 bool decoder_available();
 
 // One symbol that the decoder read.

@@ -1,19 +1,14 @@
+// The decoder part of the library: zxing-cpp reads the images back.
+#include <algorithm>
+
 #include "writer/image_decoder.hpp"
 
-#include "zebrant/build_config.hpp"
-
-#if ZEBRANT_HAS_DECODER
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
-#endif
-
-#include <algorithm>
 
 namespace zebrant {
 
-bool decoder_available() { return build_config::has_decoder; }
-
-#if ZEBRANT_HAS_DECODER
+bool decoder_available() { return true; }
 
 namespace {
 
@@ -56,15 +51,5 @@ std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optiona
   }
   return found;
 }
-
-#else
-
-std::vector<DecodedSymbol> decode_symbols(const Image&, const std::optional<PixelRect>&, std::string_view,
-                                          int) {
-  throw DecoderUnavailableError(
-      "This build has no decoder, so nothing can be read back (verification is off).");
-}
-
-#endif
 
 }  // namespace zebrant
