@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "symbology/registry.hpp"
+#include "writer/image_files.hpp"
 #include "writer/image_writer.hpp"
-#include "writer/imaging/codecs.hpp"
 
 namespace labrivo {
 

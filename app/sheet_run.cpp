@@ -20,8 +20,8 @@
 #include "core/digits.hpp"
 #include "symbology/registry.hpp"
 #include "writer/file_output.hpp"
+#include "writer/image_files.hpp"
 #include "writer/image_writer.hpp"
-#include "writer/imaging/codecs.hpp"
 
 namespace labrivo {
 

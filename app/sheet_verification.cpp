@@ -2,7 +2,7 @@
 
 #include "app/count_of.hpp"
 #include "app/label_sheet.hpp"
-#include "app/sheet_run.hpp"
+#include "app/run_refused.hpp"
 #include "core/text_case.hpp"
 #include "writer/image_decoder.hpp"
 

@@ -1,5 +1,6 @@
-# Installing the library for other projects: the public headers under
-# include/zebrant (the umbrella header zebrant/zebrant.hpp beside the folders),
+# Installing the library for other projects: the public headers
+# (cmake/public_headers.cmake) under include/zebrant (the umbrella header
+# zebrant/zebrant.hpp beside the folders),
 # the static library, a CMake package (find_package(Zebrant CONFIG) ->
 # Zebrant::zebrant) and a pkg-config file (zebrant.pc); and a Debian package of
 # everything installed (cpack -G DEB).
@@ -17,9 +18,15 @@ target_include_directories(zebrant PUBLIC
   $<INSTALL_INTERFACE:${ZEBRANT_INSTALL_INCLUDE_DIR}>)
 
 install(TARGETS zebrant EXPORT ZebrantTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# Every header of the library folders, so that new ones are installed too.
-install(DIRECTORY core symbology writer DESTINATION ${ZEBRANT_INSTALL_INCLUDE_DIR}
-        FILES_MATCHING PATTERN "*.hpp")
+# The public headers only, each in its folder.
+include(cmake/public_headers.cmake)
+foreach(header IN LISTS ZEBRANT_PUBLIC_HEADERS)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+    message(FATAL_ERROR "cmake/public_headers.cmake names ${header}, which does not exist")
+  endif()
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${header} DESTINATION ${ZEBRANT_INSTALL_INCLUDE_DIR}/${folder})
+endforeach()
 install(FILES include/zebrant/zebrant.hpp ${PROJECT_BINARY_DIR}/generated/zebrant/build_config.hpp
         DESTINATION ${ZEBRANT_INSTALL_INCLUDE_DIR})
 

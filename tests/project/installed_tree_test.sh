@@ -65,6 +65,26 @@ expect_scan "$saved" "Herbarium-417"
 # Through pkg-config.
 flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs zebrant) ||
   fail "pkg-config does not know zebrant"
+
+# Only the public headers are installed, and each compiles from the installed
+# tree alone: none includes a header that was left out. The raster and vector
+# writers' headers are there only for the builds that have them.
+[ ! -e "$prefix/include/zebrant/writer/imaging/codecs.hpp" ] || fail "an internal header was installed"
+{
+  echo '#include "zebrant/build_config.hpp"'
+  (cd "$prefix/include/zebrant" && find . -name '*.hpp' | sed 's|^\./||' | sort) | while IFS= read -r header; do
+    case $header in
+      writer/image_writer.hpp) echo "#if ZEBRANT_HAS_IMAGING" ;;
+      writer/vector/*) echo "#if ZEBRANT_HAS_VECTOR" ;;
+      *) echo "#if 1" ;;
+    esac
+    echo "#include \"$header\""
+    echo "#endif"
+  done
+} >"$scratch/every_header.cpp"
+# shellcheck disable=SC2086  # the flags are words
+"$compiler" -std=c++20 -fsyntax-only $(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags zebrant) \
+  "$scratch/every_header.cpp" || fail "the installed headers do not compile on their own"
 # shellcheck disable=SC2086  # the flags are words
 "${launcher[@]}" "$compiler" -std=c++20 $extra_flags "$here/consumer/main.cpp" -o "$scratch/consumer-pc" $flags ||
   fail "building the consumer with pkg-config's flags: $flags"
