@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/label_sheet.hpp"
+#include "app/ledger.hpp"
 #include "app/settings.hpp"
 #include "core/digits.hpp"
 #include "core/shown_text.hpp"
@@ -61,6 +62,18 @@ Command parse_mode(const std::vector<std::string>& arguments) {
   if (arguments.front() == "--calibration-pdf") {
     if (arguments.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
     command.mode = Command::Mode::calibration_pdf;
+    return command;
+  }
+  // The numbers database's own commands stand alone.
+  if (arguments.front() == "--init-database" || arguments.front() == "--numbers") {
+    if (arguments.size() > 1) throw UsageError(arguments.front() + " takes no further arguments");
+    command.mode = arguments.front() == "--numbers" ? Command::Mode::numbers : Command::Mode::init_database;
+    return command;
+  }
+  if (arguments.front() == "--import-ledger") {
+    if (arguments.size() > 2) throw UsageError("--import-ledger takes at most one file");
+    command.mode = Command::Mode::import_ledger;
+    command.ledger_file = arguments.size() == 2 ? arguments[1] : kLedgerFileName;
     return command;
   }
   if (arguments.front() == "--help" || arguments.front() == "-h") {
@@ -138,6 +151,7 @@ std::string help_text() {
   return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
          "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
          "               --calibration-pdf | --help] [--no-verify]\n"
+         "       labrivo --init-database | --numbers | --import-ledger [FILE]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -166,6 +180,18 @@ std::string help_text() {
          "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
          "                      cross marks to print and measure (see labrivo(1)).\n"
          "  labrivo --help      Shows this text.\n"
+         "\n"
+         "Shared numbers: with database=CONNECTION in labrivo-numbers.ini (or the\n"
+         "environment variable LABRIVO_DATABASE) the label numbers come from a\n"
+         "PostgreSQL database that several workstations share; each page's numbers are\n"
+         "reserved there before it is drawn. Passwords go in ~/.pgpass, not the file.\n"
+         "  labrivo --init-database\n"
+         "                      Creates or upgrades the tables in that database.\n"
+         "  labrivo --numbers   Shows where numbers come from, the next free number of each\n"
+         "                      letter code and the ranges \"reserved, not printed\".\n"
+         "  labrivo --import-ledger [FILE]\n"
+         "                      Copies a folder's ledger (labels-issued.csv by default)\n"
+         "                      into the database, refusing ranges it already holds.\n"
          "\n"
          "Before a page is saved, every label on it is read back by a barcode decoder\n"
          "from the page image and must read as its code and number; a label that does\n"

@@ -12,6 +12,9 @@
 #include "app/issued_numbers.hpp"
 #include "app/kill_point.hpp"
 #include "app/label_sheet.hpp"
+#include "app/network_folder.hpp"
+#include "app/numbers_database.hpp"
+#include "app/numbers_source.hpp"
 #include "app/run_checks.hpp"
 #include "app/run_identity.hpp"
 #include "app/run_lock.hpp"
@@ -50,7 +53,7 @@ void SheetRun::also_write_pdf(const PrintCalibration& calibration) { pdf_calibra
 void SheetRun::save_pdf() {
   if (!pdf_ || pdf_->pages() == 0) return;
   const fs::path path =
-      folder_ / run_pdf_file_name(values().letter_code, increment_code(0), increment_code(n - 1));
+      folder_ / run_pdf_file_name(values().letter_code, first_label_of_run_, increment_code(n - 1));
   zebrant::write_file_atomically(path.string(), pdf_->finish());
   saved_pdf_ = path;
 }
@@ -73,12 +76,18 @@ bool SheetRun::generate() {
   refuse_path_in_letter_code(start.letter_code);
   refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
   if (form_.verify_labels()) refuse_verification_without_decoder();
+  open_numbers_database();
 
   // From here on no other run can issue numbers in this folder: what it says
   // is issued is read now, and is what counts.
   const RunLock lock(folder_);
   LedgerKind kind = LedgerKind::issued;
   const long long typed = read_whole_number(start.number, "Label number", kNumbersInAll);
+  if (database_) {
+    take_numbers_from_database(start.letter_code, typed);
+    return make_pages(start, layout, kind);
+  }
+  warn_of_network_folder();
   if (const auto question = IssuedNumbers(folder_, start.letter_code).conflict(typed, layout.labels())) {
     if (question->next_free == "none") {
       throw RunRefused(question->reason + " No label numbers are left after it, so nothing was made.");
@@ -117,8 +126,16 @@ bool SheetRun::reprint(const std::string& first, const std::string& last) {
   const long long to = read_whole_number(last, "Label number", kNumbersInAll);
   const RunLayout layout(to - from + 1, form_.start_slot());
   if (form_.verify_labels()) refuse_verification_without_decoder();
+  open_numbers_database();
   const RunLock lock(folder_);
-  if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
+  if (database_) {
+    database_->mark_found_sheets_saved(range_owner());
+    if (const auto never = database_->first_never_issued(label_letter_code(start.letter_code), from, to)) {
+      throw RunRefused("The label " + label_letter_code(start.letter_code) + increment_code_of(*never) +
+                       " was never issued (the numbers " + database_->description() +
+                       " does not list it), so it cannot be reprinted; nothing was made.");
+    }
+  } else if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
     throw RunRefused("The label " + label_letter_code(start.letter_code) + increment_code_of(*never) +
                      " was never issued (the ledger " + kLedgerFileName +
                      " does not list it), so it cannot be reprinted; nothing was made.");
@@ -136,12 +153,17 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   saved_sheets_.clear();
   saved_pdf_.reset();
   pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
+  number_offset_ = 0;
+  unmarked_ranges_.clear();
   struct EndOfRun {
     SheetRun& run;
     ~EndOfRun() {
       run.run_values_.reset();
       run.layout_.reset();
       run.kind_ = LedgerKind::issued;
+      run.database_.reset();
+      run.page_range_.reset();
+      run.number_offset_ = 0;
     }
   } end_of_run{*this};
 
@@ -151,7 +173,18 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   const bool issues = kind == LedgerKind::issued;
   try {
     while (page_ < layout.pages() && generate_work()) ++page_;
-    if (page_ == layout.pages()) save_pdf();
+    if (page_ == layout.pages()) {
+      save_pdf();
+      mark_ranges_saved();
+    }
+  } catch (const DatabaseLost& lost) {
+    // The pages saved before stay issued; the database still holds their ranges.
+    const std::string why =
+        std::string(lost.what()) + " The run stopped after " +
+        count_of(static_cast<long long>(saved_sheets_.size()), "saved page", "saved pages") +
+        "; their numbers stay issued and the next run continues after them.";
+    if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(why);
+    throw DatabaseLost(why);
   } catch (const std::exception& failure) {
     if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(failure.what());
     throw;
@@ -169,7 +202,8 @@ void SheetRun::store_number_after_recorded_labels(const std::string& why_the_run
   try {
     store_number_after(labels_recorded_);
   } catch (const std::exception& error) {
-    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_recorded_) +
+    throw std::runtime_error(why_the_run_ended + " The next free number " +
+                             labrivo::increment_code(values().number, labels_recorded_) +
                              " (after the labels recorded in " + kLedgerFileName +
                              ") could not be stored either: " + error.what());
   }
@@ -183,12 +217,14 @@ bool SheetRun::generate_work() {
   const int first_cell = layout.first_cell(page_index);
   const int end_cell = layout.end_cell(page_index);
   refuse_path_in_letter_code(page.letter_code);
-  refuse_numbers_past_last(page.number, n, end_cell - first_cell, kLabelsPerSheet);
+  if (database_ && layout_) reserve_page_range(end_cell - first_cell);
+  refuse_numbers_past_last(page.number, n + number_offset_, end_cell - first_cell, kLabelsPerSheet);
 
   std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
+  if (n == 0) first_label_of_run_ = first_number;
   SheetLabels labels{page.top_text, page.bottom_text, std::vector<std::string>(first_cell)};
   // Only the cells that get a label are read back; skipped cells stay empty.
   const bool verify = form_.verify_labels();
@@ -224,6 +260,60 @@ bool SheetRun::generate_work() {
   return true;
 }
 
+void SheetRun::open_numbers_database() {
+  if (const auto conninfo = configured_database(folder_))
+    database_ = std::make_unique<NumbersDatabase>(*conninfo);
+}
+
+RangeOwner SheetRun::range_owner() const {
+  return {user_name(), host_name(), fs::weakly_canonical(fs::absolute(folder_)).string()};
+}
+
+void SheetRun::take_numbers_from_database(const std::string& letter_code, long long typed) {
+  // Sheets that a run here saved but could not mark saved (it ended between
+  // the two) are found by their names.
+  database_->mark_found_sheets_saved(range_owner());
+  const std::string code = label_letter_code(letter_code);
+  const long long next = database_->next_free(code);
+  if (typed < next) {
+    form_.notice("The numbers " + database_->description() + " has issued " + code + " labels up to " + code +
+                 increment_code_of(next - 1) + ", so this run takes the next free numbers after them.");
+  }
+}
+
+void SheetRun::reserve_page_range(long long labels) {
+  const Settings page = values();
+  const std::string code = label_letter_code(page.letter_code);
+  const long long start = read_whole_number(page.number, "Label number", kNumbersInAll);
+  const long long next_label = start + n + number_offset_;
+  if (kind_ == LedgerKind::reprint) {
+    const std::string name = sheet_file_name(page.letter_code, increment_code_of(next_label),
+                                             increment_code_of(next_label + labels - 1), true);
+    page_range_ = database_->reserve_reprint(code, next_label, next_label + labels - 1, range_owner(), name);
+  } else {
+    const auto reserved =
+        database_->reserve(code, labels, next_label, range_owner(), [&](long long first, long long last) {
+          return sheet_file_name(page.letter_code, increment_code_of(first), increment_code_of(last), false);
+        });
+    page_range_ = reserved.id;
+    // The page's labels carry the reserved numbers; another workstation may
+    // have taken those between this run's pages.
+    number_offset_ = reserved.first - (start + n);
+  }
+  reach_kill_point("after-reservation");
+}
+
+void SheetRun::mark_ranges_saved() {
+  if (!database_) return;
+  for (const long long id : unmarked_ranges_) database_->mark_saved(id);
+  unmarked_ranges_.clear();
+}
+
+void SheetRun::warn_of_network_folder() {
+  if (const auto file_system = network_file_system(folder_))
+    form_.notice(network_folder_warning(*file_system));
+}
+
 void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
   bool shrunk = false;
   caption = fit_caption(caption, symbol_width, &shrunk);
@@ -247,24 +337,30 @@ void SheetRun::save_sheet(const LabelSheet& sheet, const SheetLabels& labels, co
 
 void SheetRun::record_page(const LedgerEntry& entry) {
   append_to_ledger(folder_, entry);  // synced before it returns
-  if (entry.kind == LedgerKind::issued) labels_recorded_ = n;
+  if (entry.kind == LedgerKind::issued) labels_recorded_ = n + number_offset_;
   reach_kill_point("after-ledger");
 }
 
 void SheetRun::confirm_page(const fs::path& sheet, const SheetLabels& labels) {
   saved_sheets_.push_back(sheet);
   if (pdf_) pdf_->add_sheet(labels);
+  if (page_range_) {
+    unmarked_ranges_.push_back(*page_range_);
+    page_range_.reset();
+    // With a PDF asked for, the pages' ranges are saved once the PDF is.
+    if (!pdf_) mark_ranges_saved();
+  }
 }
 
 std::string SheetRun::increment_code(long long num) const {
-  return labrivo::increment_code(values().number, num);
+  return labrivo::increment_code(values().number, num + number_offset_);
 }
 
-void SheetRun::saveconf() { store_number_after(n); }
+void SheetRun::saveconf() { store_number_after(n + number_offset_); }
 
 void SheetRun::store_number_after(long long labels) {
   Settings saved = values();
-  saved.number = increment_code(labels);
+  saved.number = labrivo::increment_code(saved.number, labels);
   // The number field changes only once the file holds the new number.
   write_settings(saved, folder_);
   form_.set_number(saved.number);

@@ -11,6 +11,7 @@
 #include "app/caption.hpp"
 #include "app/form.hpp"
 #include "app/ledger.hpp"
+#include "app/numbers_database.hpp"
 #include "app/print_calibration.hpp"
 #include "app/run_layout.hpp"
 #include "app/run_refused.hpp"
@@ -105,6 +106,19 @@ class SheetRun {
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
+  // In database mode (a numbers database is configured for the folder): the
+  // connection, checked before anything is made.
+  void open_numbers_database();
+  RangeOwner range_owner() const;
+  // Marks the sheets a run here saved but never marked, and tells the form
+  // when the database has issued numbers past the typed one.
+  void take_numbers_from_database(const std::string& letter_code, long long typed);
+  // Takes the page's `labels` numbers (or records its reprint) before it is drawn.
+  void reserve_page_range(long long labels);
+  // Marks the saved pages' ranges saved in the database.
+  void mark_ranges_saved();
+  // In folder mode: says once when the folder is on a network file system.
+  void warn_of_network_folder();
   // Shrinks a caption too wide for labels of `symbol_width`, telling the form.
   void fit_page_caption(PlacedCaption& caption, int symbol_width);
   // Stores the number after the labels recorded by a run that ended early; if
@@ -125,6 +139,13 @@ class SheetRun {
   long long page_ = 0;             // page being made, from 0
   long long labels_recorded_ = 0;  // labels of this run recorded as issued
   LedgerKind kind_ = LedgerKind::issued;
+  std::unique_ptr<NumbersDatabase> database_;
+  std::optional<long long> page_range_;     // the page being made: its range in the database
+  std::vector<long long> unmarked_ranges_;  // saved pages whose ranges are not yet marked saved
+  // Database mode: how far the page's reserved numbers lie past the run's
+  // start number plus `n` (0 in folder mode).
+  long long number_offset_ = 0;
+  std::string first_label_of_run_;
 };
 
 }  // namespace labrivo
