@@ -5,6 +5,9 @@
 #                              socket in DIR (no TCP port); a server left
 #                              running in DIR by an earlier run is stopped first
 #   test_server.sh stop DIR    stops it and removes DIR
+#   test_server.sh pause DIR   stops it as an administrator would (fast
+#                              shutdown), keeping its data
+#   test_server.sh resume DIR  starts it again
 #
 # The server runs as an unprivileged user: "postgres" when this runs as root
 # (as CI does), else the calling user. Roles made for the tests:
@@ -34,9 +37,23 @@ stop() {
   rm -rf "$dir"
 }
 
+server_start() {
+  # Durability is not under test (the server is never killed without a clean
+  # stop), so fsync is off for speed.
+  "${as_server_user[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=60" start >/dev/null ||
+    { cat "$dir/server.log" >&2; exit 1; }
+}
+
 case "$action" in
   stop)
     stop
+    ;;
+  pause)
+    "${as_server_user[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    server_start
     ;;
   start)
     stop
@@ -47,11 +64,7 @@ case "$action" in
       >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
     # The password role first: pg_hba.conf is read top down.
     { echo "local all labrivo_password scram-sha-256"; echo "local all all trust"; } >"$dir/data/pg_hba.conf"
-    # Durability is not under test (the server is never killed without a clean
-    # stop), so fsync is off for speed.
-    "${as_server_user[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=60" start >/dev/null ||
-      { cat "$dir/server.log" >&2; exit 1; }
+    server_start
     psql -X -q -v ON_ERROR_STOP=1 -h "$dir" -U postgres -d postgres <<'SQL'
 CREATE ROLE labrivo_reader LOGIN;
 CREATE ROLE labrivo_password LOGIN PASSWORD 'right-password';
