@@ -46,6 +46,7 @@ int run_window(int argc, char** argv, bool verify) {
   labrivo::Labrivo window(settings);
   window.set_verify_labels(verify);
   window.show();
+  window.take_numbers_source();
   return application.exec();
 }
 
