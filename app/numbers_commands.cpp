@@ -11,6 +11,7 @@
 #include "app/ledger.hpp"
 #include "app/numbers_database.hpp"
 #include "app/numbers_source.hpp"
+#include "app/settings.hpp"
 
 namespace labrivo {
 
@@ -18,10 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string six(long long number) {
-  const std::string digits = std::to_string(number);
-  return std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
-}
+// Six digits, as labels carry them.
+std::string six(long long number) { return increment_code("0", number); }
 
 // The configured connection string, or a refusal: these commands have nothing
 // to do in folder mode.

@@ -5,6 +5,7 @@
 
 #include "app/database_schema.hpp"
 #include "app/issued_numbers.hpp"
+#include "app/settings.hpp"
 
 namespace labrivo {
 
@@ -16,10 +17,8 @@ constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
 // Ranges listed by name in a refused import; the rest are counted.
 constexpr std::size_t kOverlapsNamed = 20;
 
-std::string six(long long number) {
-  const std::string digits = std::to_string(number);
-  return std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
-}
+// Six digits, as labels carry them.
+std::string six(long long number) { return increment_code("0", number); }
 
 std::string text(long long number) { return std::to_string(number); }
 
@@ -66,8 +65,8 @@ NumbersDatabase::Reservation NumbersDatabase::reserve(
   const long long last = first + count - 1;
   if (last >= kNumbersInAll) {
     throw DatabaseError("The numbers " + description() + " has no " + std::to_string(count) +
-                        " label numbers of " + letter_code + " left after " + letter_code + six(first - 1) +
-                        " (the last is " + letter_code + "999999).");
+                        " label numbers of " + letter_code + " left after " + letter_code +
+                        six(std::max(first - 1, 0LL)) + " (the last is " + letter_code + "999999).");
   }
   const long long id =
       connection_

@@ -14,13 +14,21 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/ini_file.hpp"
 #include "app/run_refused.hpp"
 
 namespace labrivo {
 
 inline constexpr const char* kNumbersConfigFileName = "labrivo-numbers.ini";
 inline constexpr const char* kDatabaseVariable = "LABRIVO_DATABASE";
+
+// The connection string that the entries of "labrivo-numbers.ini" name, or
+// nothing when they name none. Throws RunRefused for a key other than
+// "database" (a misspelt one would silently mean folder mode) and for a
+// connection string that holds a password.
+std::optional<std::string> database_in_numbers_file(const std::vector<IniEntry>& entries);
 
 // The connection string configured for `folder`, or nothing in folder mode.
 // Throws RunRefused when the file cannot be read, or its connection string

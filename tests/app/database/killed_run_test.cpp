@@ -70,12 +70,14 @@ TEST_P(KilledDatabaseRun, LeavesItsRangeReservedAndTheNextRunContinuesAfterIt) {
 
   auto killing = in_database;
   killing["LABRIVO_TEST_KILL_AT"] = crash.kill_at;
-  const auto killed = run_labrivo(folder.path(), {"--pages", std::to_string(crash.pages)}, killing);
+  // zbar reads the sheets below: the program's own read-back is not needed here.
+  const auto killed =
+      run_labrivo(folder.path(), {"--pages", std::to_string(crash.pages), "--no-verify"}, killing);
   ASSERT_EQ(killed.exit_code, 128 + 9) << killed.err;
   EXPECT_EQ(sheet_names_in(folder.path()), crash.sheets_left);
   EXPECT_EQ(listed_as_reserved(folder.path(), database.conninfo()), crash.reserved);
 
-  const auto next = run_labrivo(folder.path(), {"--pages", "1"}, in_database);
+  const auto next = run_labrivo(folder.path(), {"--pages", "1", "--no-verify"}, in_database);
   ASSERT_EQ(next.exit_code, 0) << next.err;
   const int last = crash.next_start + 51;
   EXPECT_TRUE(fs::exists(folder.file(sheet_name(crash.next_start, last)))) << next.err;
@@ -125,10 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A second server of this test's own, so that stopping it disturbs no other test.
+// A second server of this test's own, so that stopping it disturbs no other
+// test. Its folder is fixed, so that the fixture's cleanup (and the next start)
+// stops it even when this test process dies.
 class OwnServer {
  public:
-  OwnServer() : folder_("/tmp/labrivo-test-pg-own-" + std::to_string(::getpid())) {
+  OwnServer() : folder_(testing::server_folder() + "-own") {
     const auto started = run_command({TEST_SERVER_SCRIPT, "start", folder_});
     EXPECT_EQ(started.exit_code, 0) << started.err;
   }
@@ -151,7 +155,7 @@ TEST(ServerLostMidRun, TheRunStopsAfterThePageAndTheNextContinuesOnceItIsBack) {
   // The run is held still once its first sheet is saved, the server stopped,
   // and the run let go on.
   const std::string script =
-      "cd \"$2\" && LABRIVO_DATABASE=\"$1\" \"$0\" --pages 4 2>err.txt & run=$!\n"
+      "cd \"$2\" && LABRIVO_DATABASE=\"$1\" \"$0\" --pages 4 --no-verify 2>err.txt & run=$!\n"
       "until ls \"$2\"/*barcodes.png >/dev/null 2>&1; do kill -0 $run || break; sleep 0.01; done\n"
       "kill -STOP $run; \"$3\" pause \"$4\"; kill -CONT $run; wait $run; echo $?";
   const auto result = run_command({"sh", "-c", script, LABRIVO_PATH, conninfo, folder.path().string(),

@@ -39,9 +39,10 @@ stop() {
 
 server_start() {
   # Durability is not under test (the server is never killed without a clean
-  # stop), so fsync is off for speed.
+  # stop), so fsync is off for speed; the benchmark turns it on.
   "${as_server_user[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=60" start >/dev/null ||
+    -o "-c listen_addresses='' -k $dir -c fsync=${LABRIVO_TEST_SERVER_FSYNC:-off} -c max_connections=60" \
+    start >/dev/null ||
     { cat "$dir/server.log" >&2; exit 1; }
 }
 
