@@ -9,6 +9,7 @@
 
 #include "app/caption.hpp"
 #include "app/caption_fit.hpp"
+#include "app/count_of.hpp"
 #include "app/issued_numbers.hpp"
 #include "app/kill_point.hpp"
 #include "app/label_sheet.hpp"

@@ -116,9 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         Crash{
             "after-reservation:2", 3, {sheet_name(1, 52)}, {range_text(53, 104)}, 105, {range_text(53, 104)}},
         Crash{"mid-page:2", 3, {sheet_name(1, 52)}, {range_text(53, 104)}, 105, {range_text(53, 104)}},
-        // The sheet saved (with and without its ledger line), not yet marked saved.
-        Crash{"after-sheet:2", 3, {sheet_name(1, 52), sheet_name(53, 104)}, {range_text(53, 104)}, 105, {}},
-        Crash{"after-ledger:1", 1, {sheet_name(1, 52)}, {range_text(1, 52)}, 53, {}}),
+        // The page recorded in the folder's ledger, its sheet not saved.
+        Crash{"after-ledger:1", 1, {}, {range_text(1, 52)}, 53, {range_text(1, 52)}},
+        // The sheet saved, its range not yet marked saved: the next run finds it.
+        Crash{"after-sheet:2", 3, {sheet_name(1, 52), sheet_name(53, 104)}, {range_text(53, 104)}, 105, {}}),
     [](const ::testing::TestParamInfo<Crash>& info) {
       std::string name = info.param.kill_at;
       for (char& c : name) {
