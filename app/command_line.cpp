@@ -21,11 +21,13 @@ int page_count(const std::string& text) {
   return std::stoi(text);
 }
 
-int cell_number(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 2 && zebrant::all_digits(text);
-  if (!digits || std::stoi(text) < 1 || std::stoi(text) > kLabelsPerSheet)
-    throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(kLabelsPerSheet) +
-                     ", not '" + zebrant::shown_text(text) + "'");
+// A layout's pages may have more cells than the 52-up sheet: the run checks
+// the cell against the layout; without a layout it must lie on the sheet.
+int cell_number(const std::string& text, int most) {
+  const bool digits = !text.empty() && text.size() <= 4 && zebrant::all_digits(text);
+  if (!digits || std::stoi(text) < 1 || std::stoi(text) > most)
+    throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(most) + ", not '" +
+                     zebrant::shown_text(text) + "'");
   return std::stoi(text);
 }
 
@@ -82,7 +84,7 @@ Command parse_mode(const std::vector<std::string>& arguments) {
     return command;
   }
   std::optional<int> pages;
-  std::optional<int> start_slot;
+  std::optional<std::string> start_slot;
   std::optional<std::string> range;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -104,7 +106,11 @@ Command parse_mode(const std::vector<std::string>& arguments) {
       pages = page_count(*value);
     } else if (auto value = value_of("--start-slot", "the cell number")) {
       once(start_slot, "--start-slot");
-      start_slot = cell_number(*value);
+      start_slot = *value;
+    } else if (auto value = value_of("--layout", "a layout's name or file")) {
+      once(command.layout, "--layout");
+      if (value->empty()) throw UsageError("--layout needs a layout's name or file");
+      command.layout = *value;
     } else if (auto value = value_of("--reprint", "the labels, FIRST-LAST")) {
       once(range, "--reprint");
       range = *value;
@@ -124,7 +130,7 @@ Command parse_mode(const std::vector<std::string>& arguments) {
   if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
   if (!pages && !range) throw UsageError("--start-slot and --code need --pages or --reprint");
   if (command.letter_code && !range) throw UsageError("--code works only with --reprint");
-  command.start_slot = start_slot.value_or(1);
+  command.start_slot = start_slot ? cell_number(*start_slot, command.layout ? 9999 : kLabelsPerSheet) : 1;
   if (pages) {
     command.mode = Command::Mode::batch;
     command.pages = *pages;
@@ -148,8 +154,8 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string help_text() {
-  return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
-         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
+  return "Usage: labrivo [--pages N [--pdf] [--start-slot K] [--layout NAME|FILE] |\n"
+         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] [--layout NAME|FILE] |\n"
          "               --calibration-pdf | --help] [--no-verify]\n"
          "       labrivo --init-database | --numbers | --import-ledger [FILE]\n"
          "\n"
@@ -176,6 +182,11 @@ std::string help_text() {
          "                      Also saves the run's pages as one PDF at true size,\n"
          "                      \"<code><first>-<last> barcodes.pdf\", on the paper and\n"
          "                      with the printer correction of labrivo-print.ini.\n"
+         "  --layout NAME|FILE  Makes the pages of another label stock: sheet-52 (the\n"
+         "                      default), letter-30, a4-65, roll-50x25 (a thermal roll:\n"
+         "                      also \"<code><first>-<last> labels.zpl\" for the printer),\n"
+         "                      or a layout file (see labrivo(1)). Without it a folder's\n"
+         "                      labrivo-layout.ini is used when there is one.\n"
          "  labrivo --calibration-pdf\n"
          "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
          "                      cross marks to print and measure (see labrivo(1)).\n"
