@@ -9,7 +9,7 @@
 #include "core/shown_text.hpp"
 #include "symbology/registry.hpp"
 #include "writer/image_writer.hpp"
-#include "writer/imaging/font.hpp"
+#include "writer/text_image.hpp"
 
 namespace labrivo {
 
@@ -18,7 +18,6 @@ using zebrant::Image;
 namespace {
 
 constexpr zebrant::Rgba kWhite{255, 255, 255, 255};
-constexpr zebrant::Rgba kBlack{0, 0, 0, 255};
 constexpr double kPaddingMm = 1.0;    // kept free inside the label's edges
 constexpr double kMostTextMm = 3.5;   // the height of a text row on a large label
 constexpr double kTextShare = 0.16;   // of the label's inner height, per text row
@@ -75,10 +74,7 @@ Image symbol_image(const LabelLayout& layout, const std::string& data, int bars)
 // One text row: `text` centred in `height` pixels, shrunk evenly when it is
 // wider than `width`.
 Image text_row(const std::string& text, int width, int height) {
-  const zebrant::Font font(zebrant::FONT(), height * kTextEm);
-  const zebrant::TextExtent extent = font.measure(text);
-  Image line(std::max(1, extent.width + 2), height, zebrant::PixelFormat::RGB, kWhite);
-  font.draw(line, 1, (height - extent.height) / 2.0, text, kBlack);
+  const Image line = zebrant::text_line_image(text, height * kTextEm, height);
   if (line.width() <= width) return line;
   const int shrunk_height = std::max(1, static_cast<int>(std::lround(height * double(width) / line.width())));
   Image row(width, height, zebrant::PixelFormat::RGB, kWhite);
