@@ -14,10 +14,10 @@
 #include "app/kill_point.hpp"
 #include "app/label_composer.hpp"
 #include "app/label_sheet.hpp"
+#include "app/layout_page.hpp"
 #include "app/network_folder.hpp"
 #include "app/numbers_database.hpp"
 #include "app/numbers_source.hpp"
-#include "app/layout_page.hpp"
 #include "app/run_checks.hpp"
 #include "app/run_identity.hpp"
 #include "app/run_lock.hpp"
@@ -98,7 +98,7 @@ static void check_custom_layout(const LabelLayout* custom, const Settings& start
 void SheetRun::save_zpl() {
   if (run_zpl_.empty()) return;
   const fs::path path =
-      folder_ / run_zpl_file_name(values().letter_code, increment_code(0), increment_code(n - 1));
+      folder_ / run_zpl_file_name(values().letter_code, first_label_of_run_, increment_code(n - 1));
   zebrant::write_file_atomically(path.string(), run_zpl_);
   saved_zpl_ = path;
 }
