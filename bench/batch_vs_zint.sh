@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # `zebrant batch` against `zint --batch` on the same input: 20,000 Code 128
 # codes made into SVG files and into PNG files, whole processes, time on the
-# clock with both cores free to use. Rounds alternate which program goes
-# first; each round gives symbols per second for both and their ratio, and
-# the medians of the rounds and their spread are printed.
+# clock with both cores free to use, into an empty folder and again into a
+# folder that already holds the same files (a re-run, which replaces every
+# file). Rounds alternate which program goes first; each round gives symbols
+# per second for both and their ratio, and the medians of the rounds and their
+# spread are printed.
 #
 #   bench/batch_vs_zint.sh [ROUNDS [CODES]]     (default 5 rounds of 20000 codes)
 #
@@ -23,9 +25,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/batch-vs-zint.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 for ((i = 1; i <= codes; i++)); do printf 'ABC%07d\n' "$((i * 7919 % 10000000))"; done >"$scratch/codes.txt"
 
-# Seconds on the clock that the command takes in a fresh, empty folder.
+# Seconds on the clock that the command takes in a fresh, empty folder, or
+# (with $case "rerun") in a folder that the same command has filled before.
 timed() {
   rm -rf "$scratch/out" && mkdir "$scratch/out"
+  if [ "$case" = rerun ]; then (cd "$scratch/out" && "$@" >/dev/null 2>&1); fi
   local start end
   start=$(date +%s.%N)
   (cd "$scratch/out" && "$@" >/dev/null 2>&1)
@@ -65,11 +69,13 @@ compare() {
     awk -v n="$codes" -v t="$theirs" 'BEGIN { printf "%.1f\n", n / t }' >>"$scratch/theirs"
     awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.4f\n", b / a }' >>"$scratch/ratio"
   done
-  printf '%-4s zebrant %s/s   zint %s/s   ratio %s   (target >= 3)\n' "$type" \
+  printf '%-4s %-6s zebrant %s/s   zint %s/s   ratio %s\n' "$type" "$case" \
     "$(summary <"$scratch/ours")" "$(summary <"$scratch/theirs")" "$(ratio_summary <"$scratch/ratio")"
 }
 
 echo "$codes Code 128 codes, symbols per second, medians of $rounds rounds (lowest to highest):"
-compare svg
-compare png
+for case in fresh rerun; do
+  compare svg
+  compare png
+done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

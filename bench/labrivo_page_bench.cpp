@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/form.hpp"
-#include "app/label_layout.hpp"
 #include "app/sheet_run.hpp"
 #include "support/scratch_folder.hpp"
 #include "writer/file_output.hpp"
@@ -33,8 +32,18 @@ std::size_t resident_bytes() {
   return pages_resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// The form of a batch run: fixed values, no window. It samples the resident
-// memory whenever the run lets events through, after every label.
+// The most memory the process has held resident since the last reset_peak(),
+// as the system counts it (0 where it does not).
+std::size_t peak_resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;  // in kB
+  }
+  return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The form of a batch run: fixed values, no window.
 class FixedForm : public labrivo::Form {
  public:
   explicit FixedForm(int pages = 1, bool verify = true) : pages_(pages), verify_(verify) {}
@@ -46,10 +55,8 @@ class FixedForm : public labrivo::Form {
   void set_number(const std::string&) override {}
   void set_run_progress(int) override {}
   void set_page_progress(int) override {}
-  void process_events() override { peak_resident_bytes = std::max(peak_resident_bytes, resident_bytes()); }
+  void process_events() override {}
   bool verify_labels() const override { return verify_; }
-
-  std::size_t peak_resident_bytes = 0;
 
  private:
   int pages_;
@@ -188,41 +195,6 @@ void BM_VerificationCost(benchmark::State& state) {
 }
 BENCHMARK(BM_VerificationCost)->Iterations(41)->Unit(benchmark::kMillisecond);
 
-// One verified page of each built-in layout (argument: its place in the list
-// of built-ins) against the bare libpng encoding of the same page image.
-void BM_LayoutPageAgainstBareSheetEncoding(benchmark::State& state) {
-  const std::string name = labrivo::built_in_layout_names().at(static_cast<std::size_t>(state.range(0)));
-  state.SetLabel(name);
-  const zebrant::testing::ScratchFolder scratch("labrivo-bench");
-  const fs::path& folder = scratch.path();
-  FixedForm form(1, true);
-  labrivo::SheetRun run(form, folder);
-  run.use_layout(*labrivo::built_in_layout(name));
-  double page_seconds = 0, libpng_seconds = 0;
-  for (auto _ : state) {
-    run.n = 0;
-    const double page = cpu_seconds_of([&] { run.generate_work(); });
-    const int labels = static_cast<int>(run.n);
-    const std::string page_file =
-        (folder / ("HBG000001-" + labrivo::increment_code("000001", labels - 1) + " barcodes.png")).string();
-    const zebrant::Image sheet = zebrant::read_png(page_file);
-    const std::string bare = (folder / "bare sheet.png").string();
-    libpng_seconds += cpu_seconds_of([&] { zebrant::write_file_atomically(bare, libpng_zlib_png(sheet)); });
-    state.SetIterationTime(page);
-    page_seconds += page;
-  }
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["page_ms"] = page_seconds / iterations * 1000;
-  state.counters["libpng_zlib_ms"] = libpng_seconds / iterations * 1000;
-  state.counters["ratio"] = page_seconds / libpng_seconds;
-}
-BENCHMARK(BM_LayoutPageAgainstBareSheetEncoding)
-    ->ArgName("layout")
-    ->DenseRange(0, 3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
-
 // A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
 // resident memory during a run must not grow with the number of pages: the
 // peak while making 16 pages stays that of one page.
@@ -232,6 +204,7 @@ void BM_RunOfPages(benchmark::State& state) {
   const fs::path& folder = scratch.path();
   FixedForm form(pages);
   const std::size_t before = resident_bytes();
+  reset_peak();
   double seconds = 0;
   for (auto _ : state) {
     labrivo::SheetRun run(form, folder);
@@ -243,9 +216,9 @@ void BM_RunOfPages(benchmark::State& state) {
   state.counters["pages"] = pages;
   state.counters["ms_per_page"] = seconds * 1000 / (pages * static_cast<double>(state.iterations()));
   state.counters["rss_before_MiB"] = static_cast<double>(before) / kMiB;
-  state.counters["rss_peak_MiB"] = static_cast<double>(form.peak_resident_bytes) / kMiB;
-  state.counters["rss_growth_MiB"] =
-      (static_cast<double>(form.peak_resident_bytes) - static_cast<double>(before)) / kMiB;
+  const auto peak = static_cast<double>(peak_resident_bytes());
+  state.counters["rss_peak_MiB"] = peak / kMiB;
+  state.counters["rss_growth_MiB"] = (peak - static_cast<double>(before)) / kMiB;
 }
 BENCHMARK(BM_RunOfPages)
     ->Arg(1)

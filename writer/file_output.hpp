@@ -13,11 +13,12 @@ class FileWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`,
-// so that `path` holds either its old content or all of `bytes`. The new file
-// gets the usual permissions (0666 less the umask). With `sync` the data is
-// flushed to the disk before the rename, for files that must survive a power
-// loss. Throws FileWriteError.
+// Writes `bytes` to a temporary file beside `path` and gives it the name
+// `path` in one step, so that `path` holds either its old content or all of
+// `bytes` at every moment, for any reader. The new file gets the usual
+// permissions (0666 less the umask). With `sync` the data is flushed to the
+// disk before the renaming and the folder after it, for files that must
+// survive a power loss. Throws FileWriteError.
 void write_file_atomically(const std::string& path, std::string_view bytes, bool sync = false);
 
 // Writes files one after another as write_file_atomically does (same files,
@@ -37,6 +38,7 @@ class AtomicFileWriter {
   void close_folder();
   std::string folder_;  // as the last path named it
   int folder_fd_ = -1;
+  bool replacing_ = false;  // whether the last file replaced one
 };
 
 }  // namespace zebrant

@@ -74,40 +74,18 @@ class Image {
 
   // Row-major pixel bytes, `channels()` bytes per pixel, no row padding.
   using Pixels = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
-  // Writable access forgets the rows known to repeat (below): every change of
-  // pixels goes through one of these two.
   const Pixels& data() const { return data_; }
-  Pixels& data() {
-    forget_repeats();
-    return data_;
-  }
-  std::uint8_t* row(int y) {
-    forget_repeats();
-    return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
-  }
+  Pixels& data() { return data_; }
+  std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * width_ * channels(); }
   const std::uint8_t* row(int y) const {
     return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
   }
 
-  // For each row, whether it is known to hold the same pixels as the row
-  // above, as the writer that painted the image knows it: an encoder need not
-  // compare those rows. Empty when nothing is known, which is always the case
-  // once the pixels were changed after painting.
-  const std::vector<bool>& known_repeats() const { return known_repeats_; }
-
-  // Equal pixels, whatever is known of their rows.
   friend bool operator==(const Image& a, const Image& b) {
     return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ && a.data_ == b.data_;
   }
 
  private:
-  // The raster writer states which rows repeat when it hands over an image.
-  friend class ImageWriter;
-  void set_known_repeats(std::vector<bool> repeats) { known_repeats_ = std::move(repeats); }
-  void forget_repeats() {
-    if (!known_repeats_.empty()) known_repeats_.clear();
-  }
-
   // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
   void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
 
@@ -115,7 +93,6 @@ class Image {
   int height_ = 0;
   PixelFormat format_ = PixelFormat::RGB;
   Pixels data_;
-  std::vector<bool> known_repeats_;
 };
 
 }  // namespace zebrant

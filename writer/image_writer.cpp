@@ -54,6 +54,16 @@ bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
   return true;
 }
 
+namespace {
+
+// `mm` rounded to the nearest whole number of dots at `dpi`, at least
+// `fewest`, and given back in mm.
+double whole_dots(double mm, double dpi, double fewest) {
+  return std::max(fewest, std::round(mm2px(mm, dpi))) * 25.4 / dpi;
+}
+
+}  // namespace
+
 double ImageWriter::effective_module_width() const {
   return snap_to_dots ? whole_dots(module_width, dpi, 1) : module_width;
 }
@@ -78,7 +88,6 @@ void ImageWriter::_init(const ModulePattern& code) {
   _foreground = parse_colour(foreground);
   _image.emplace(width, height, PixelFormat::RGB, _background);
   _band.reset();
-  _rows.assign(static_cast<std::size_t>(_image->height()), RowContent::background);
 }
 
 // The modules of a line share their rows: each is painted on the band's first
@@ -116,33 +125,7 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
 void ImageWriter::_complete_band() {
   if (!_band) return;
   _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
-  // All rows of the band now hold the same pixels in its columns, as if filled
-  // with one colour: known only now, so the band's rows are marked only now.
-  _mark_filled(_band->top, _band->bottom);
   _band.reset();
-}
-
-bool ImageWriter::_repeats_row_above(int y) const {
-  return _rows[y] == RowContent::copy_of_above ||
-         (_rows[y] == RowContent::background && _rows[y - 1] == RowContent::background);
-}
-
-void ImageWriter::_mark_filled(int first, int last) {
-  // From the bottom up, so that each row still sees the old state of the row above.
-  for (int y = last; y > first; --y)
-    _rows[y] = _repeats_row_above(y) ? RowContent::copy_of_above : RowContent::painted;
-  _rows[first] = RowContent::painted;
-  _forget_row_above(last + 1);
-}
-
-void ImageWriter::_mark_painted(int first, int last) {
-  std::fill(_rows.begin() + first, _rows.begin() + last + 1, RowContent::painted);
-  _forget_row_above(last + 1);
-}
-
-void ImageWriter::_forget_row_above(int y) {
-  if (y < static_cast<int>(_rows.size()) && _rows[y] == RowContent::copy_of_above)
-    _rows[y] = RowContent::painted;
 }
 
 void ImageWriter::_paint_text(double x, double y) {
@@ -152,8 +135,7 @@ void ImageWriter::_paint_text(double x, double y) {
   // Whole-number division rounded down; the extent is never negative.
   const double left = mm2px(x, dpi) - extent.width / 2;
   const double top = mm2px(y, dpi) - extent.height / 4;
-  if (const auto rows = font.draw(*_image, left, top, text, _foreground))
-    _mark_painted(rows->first, rows->second);
+  font.draw(*_image, left, top, text, _foreground);
 }
 
 // Rectangles tile without overlap: the pixel edges are those of their corners
@@ -171,7 +153,6 @@ void ImageWriter::_paint_rectangle(double x, double y, double width, double heig
                                           : parse_colour(colour);
   if (const auto pixels = _image->covered_pixels(left, top, right, bottom)) {
     _image->fill_pixels(*pixels, rgb);
-    _mark_filled(pixels->top, pixels->bottom);
   }
 }
 
@@ -180,20 +161,16 @@ void ImageWriter::_paint_label(double x, double baseline, const std::string& lab
   _complete_band();
   const Font font(font_file, size * 2);
   const TextExtent extent = font.measure(label);
-  const auto rows = font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(),
-                              label, _foreground);
-  if (rows) _mark_painted(rows->first, rows->second);
+  font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
+            _foreground);
 }
 
 // The image goes to the caller without a copy (a label sheet's copy costs as
 // much as painting it), so the writer holds no pixels between renders.
 RenderOutput ImageWriter::_finish() {
   _complete_band();
-  std::vector<bool> repeats(_rows.size(), false);
-  for (int y = 1; y < static_cast<int>(_rows.size()); ++y) repeats[y] = _repeats_row_above(y);
   Image image = std::move(*_image);
   _image.reset();
-  image.set_known_repeats(std::move(repeats));
   return image;
 }
 

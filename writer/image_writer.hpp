@@ -57,16 +57,6 @@ class ImageWriter : public BaseWriter {
   RenderOutput _finish();
   // Copies the first row of the band of modules painted so far down its rows.
   void _complete_band();
-  // Rows first to last were painted over: whatever was known of them is not.
-  void _mark_painted(int first, int last);
-  // Row y (when there is one) no longer has the row above it that it copied.
-  void _forget_row_above(int y);
-  // Whether row y (1 or more) holds what the row above holds, as far as known.
-  bool _repeats_row_above(int y) const;
-  // Rows first to last had the same columns set to the same pixels (a
-  // rectangle of one colour, a band of modules): rows that repeated the row
-  // above still do, from the second on.
-  void _mark_filled(int first, int last);
   // The pixel column of a horizontal position in mm: snapped layouts put every
   // edge on a whole dot, which the conversion may miss by a hair either way.
   double _column(double x) const;
@@ -76,11 +66,6 @@ class ImageWriter : public BaseWriter {
   std::optional<PixelRect> _band;
   // The colours of the current render, parsed once in _init.
   Rgba _background, _foreground;
-  // What each row of the render holds: the background alone, a copy of the
-  // row above (a band's rows), or anything else. The image carries which rows
-  // repeat to its encoder, which then need not compare them.
-  enum class RowContent : std::uint8_t { background, copy_of_above, painted };
-  std::vector<RowContent> _rows;
 };
 
 }  // namespace zebrant

@@ -3,7 +3,8 @@
 // filling a fresh buffer of small pages costs a page fault every 4 KiB, which
 // on a virtual machine takes longer than painting and encoding the image (a
 // barcode's 77 faults cost a fresh process about 0.9 ms, one huge page 0.07 ms).
-// Blocks given back are kept for the next images, a few at most.
+// Blocks given back go back to the C library, which decides whether to keep
+// them for the next image.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Whole files or nothing: a new file appears complete under its name with the
 // usual permissions, an old one is replaced in one step, and a failure leaves
-// nothing behind, whichever of the system's ways the file was made.
+// nothing behind, one file at a time and through one writer.
 #include "writer/file_output.hpp"
 
 #include <fcntl.h>
@@ -13,11 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <iterator>
-
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "support/tools.hpp"
 
@@ -64,6 +67,15 @@ TEST(FileOutput, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_directory(folder.path() / "taken" / "inside"));
 }
 
+// Installs a system call filter for this process from now on; false where
+// the system does not let a process filter its own calls.
+template <std::size_t N>
+bool install_filter(sock_filter (&filter)[N]) {
+  sock_fprog program{static_cast<unsigned short>(N), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // Refuses linkat with AT_EMPTY_PATH as older kernels refuse it to processes
 // without a privilege (ENOENT), for this process from now on.
 bool refuse_naming_descriptors() {
@@ -75,9 +87,7 @@ bool refuse_naming_descriptors() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOENT & SECCOMP_RET_DATA)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return install_filter(filter);
 }
 
 // Where the system refuses to name a descriptor's file directly, files are
@@ -108,6 +118,92 @@ TEST(FileOutput, RefusedTheDirectWayFilesAreWrittenTheSame) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read_file(one), "new");
   EXPECT_EQ(read_file(two), "new");
+  EXPECT_EQ(entries(folder.path()), 2U);
+}
+
+// Refuses every fsync with an input/output error, for this process from now on.
+bool fail_every_sync() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  return install_filter(filter);
+}
+
+// A disk that fails to flush (in a child process): a synced write reports it
+// and leaves the old file as it was, both ways; an unsynced one never asks the
+// disk. Exit status 0 when all held, 4 when the filter could not be set.
+TEST(FileOutput, ASyncThatFailsLeavesTheOldFile) {
+  TempDir folder;
+  const std::string one = folder.file("one.svg"), two = folder.file("two.svg");
+  write_file_atomically(one, "old");
+  write_file_atomically(two, "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!fail_every_sync()) std::_Exit(4);
+    AtomicFileWriter output;
+    const auto fails = [](const auto& write, const std::string& path) {
+      try {
+        write();
+      } catch (const FileWriteError& error) {
+        return std::string(error.what()) == "Cannot write file '" + path + "': Input/output error";
+      }
+      return false;
+    };
+    if (!fails([&] { write_file_atomically(one, "new", true); }, one)) std::_Exit(1);
+    if (!fails([&] { output.write(two, "new", true); }, two)) std::_Exit(2);
+    try {
+      write_file_atomically(folder.file("three.svg"), "unsynced");
+      output.write(folder.file("four.svg"), "unsynced");
+    } catch (const FileWriteError&) {
+      std::_Exit(3);
+    }
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "this system does not let a process filter its own calls";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(one), "old");
+  EXPECT_EQ(read_file(two), "old");
+  EXPECT_EQ(read_file(folder.file("four.svg")), "unsynced");
+  EXPECT_EQ(entries(folder.path()), 4U);  // nothing named aside is left
+}
+
+// Files replaced again and again, both ways, while another thread keeps
+// opening and reading them by name: the reader always finds a file, and always
+// one of the contents whole, never a part or a mixture.
+TEST(FileOutput, AReaderNeverSeesAPartialFile) {
+  TempDir folder;
+  const std::string contents[] = {std::string(200000, 'a'), std::string(3000, 'b'), std::string(70000, 'c')};
+  const std::string one = folder.file("one.svg"), two = folder.file("two.svg");
+  write_file_atomically(one, contents[0]);
+  write_file_atomically(two, contents[0]);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, faults{0};
+  std::thread reader([&] {
+    while (!done) {
+      for (const std::string& path : {one, two}) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        faults +=
+            !in.is_open() || std::find(std::begin(contents), std::end(contents), got) == std::end(contents);
+        ++reads;
+      }
+    }
+  });
+  AtomicFileWriter output;
+  for (int i = 0; i < 600 || reads < 200; ++i) {
+    write_file_atomically(one, contents[i % 3]);
+    output.write(two, contents[(i + 1) % 3]);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(faults, 0) << "of " << reads << " reads";
   EXPECT_EQ(entries(folder.path()), 2U);
 }
 

@@ -2,7 +2,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_MODULE_H
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,42 +22,9 @@
 #include "writer/imaging/file_closer.hpp"
 #include "writer/imaging/glyph.hpp"
 
-// FreeType's module classes and its memory constructor are visible where
-// FreeType is linked statically (the zebrant program), and hidden in its
-// shared library: weak references, null where they are hidden.
-extern "C" {
-extern const FT_Module_Class sfnt_module_class __attribute__((weak));
-extern const FT_Module_Class tt_driver_class __attribute__((weak));
-extern const FT_Module_Class ft_smooth_renderer_class __attribute__((weak));
-extern const FT_Module_Class ft_raster1_renderer_class __attribute__((weak));
-FT_Memory FT_New_Memory() __attribute__((weak));
-}
-
 namespace zebrant {
 
 namespace {
-
-// A FreeType library for TrueType fonts alone where its parts can be named,
-// or with every font format otherwise. Starting every module FreeType has
-// costs a short process more than the rest of its text (0.2 ms of 0.25).
-FT_Error new_library(FT_Library* library, bool every_format) {
-  const bool parts_visible = &sfnt_module_class != nullptr && &tt_driver_class != nullptr &&
-                             &ft_smooth_renderer_class != nullptr && &ft_raster1_renderer_class != nullptr &&
-                             FT_New_Memory != nullptr;
-  if (every_format || !parts_visible) return FT_Init_FreeType(library);
-  FT_Memory memory = FT_New_Memory();
-  if (memory == nullptr) return FT_Err_Out_Of_Memory;
-  if (const FT_Error error = FT_New_Library(memory, library)) return error;
-  for (const FT_Module_Class* module :
-       {&sfnt_module_class, &tt_driver_class, &ft_smooth_renderer_class, &ft_raster1_renderer_class}) {
-    if (const FT_Error error = FT_Add_Module(*library, module)) {
-      FT_Done_FreeType(*library);  // frees the memory object too
-      return error;
-    }
-  }
-  FT_Set_Default_Properties(*library);
-  return FT_Err_Ok;
-}
 
 struct LibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
@@ -201,21 +167,15 @@ struct Font::Face {
 };
 
 void Font::Face::open_file() const {
+  FT_Library started = nullptr;
+  if (const FT_Error error = FT_Init_FreeType(&started)) {
+    throw FontError("Cannot start FreeType: " + freetype_error_text(error));
+  }
+  library.reset(started);
+  // FreeType maps the file rather than reading it whole.
   FT_Face opened = nullptr;
-  // TrueType first (the font shipped is one); a file of another format is
-  // opened again with every format FreeType knows.
-  for (const bool every_format : {false, true}) {
-    FT_Library started = nullptr;
-    if (const FT_Error error = new_library(&started, every_format)) {
-      throw FontError("Cannot start FreeType: " + freetype_error_text(error));
-    }
-    library.reset(started);
-    // FreeType maps the file rather than reading it whole.
-    const FT_Error error = FT_New_Face(started, path.c_str(), 0, &opened);
-    if (error == FT_Err_Ok) break;
-    if (error != FT_Err_Unknown_File_Format || every_format) {
-      throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
-    }
+  if (const FT_Error error = FT_New_Face(started, path.c_str(), 0, &opened)) {
+    throw FontError("Cannot load the font file '" + path + "': " + open_failure(path, error));
   }
   face.reset(opened);
 }
@@ -324,9 +284,8 @@ void blend_span(std::uint8_t* pixel, const std::uint8_t* coverage, int count, co
 
 }  // namespace
 
-std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, std::string_view text,
-                                              Rgba colour) const {
-  if (face_->empty || text.empty()) return std::nullopt;
+void Font::draw(Image& image, double x, double y, std::string_view text, Rgba colour) const {
+  if (face_->empty || text.empty()) return;
   if (!std::isfinite(x) || !std::isfinite(y)) throw FontError("The text position is not a finite number.");
   // Truncation toward zero, clamped so that far-off positions stay representable.
   const auto clamp = [](double v) { return static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15)); };
@@ -334,7 +293,6 @@ std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, 
   const long long baseline = clamp(y) + ascent();
   const int channels = image.channels();
   const std::uint8_t ink[4] = {colour.r, colour.g, colour.b, colour.a};
-  std::optional<std::pair<int, int>> changed;
   face_->lay_out(text, [&](const Glyph& glyph, int left, int top) {
     if (!glyph.drawable) return;  // colour glyphs: not in our fonts
     // The glyph's columns that fall inside the image, worked out once.
@@ -346,10 +304,6 @@ std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, 
       const long long image_y = baseline + top + row;
       if (image_y < 0 || image_y >= image.height()) continue;
       const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
-      // Counted whether or not the row has ink: the extent stays a plain span.
-      const int y_changed = static_cast<int>(image_y);
-      changed = changed ? std::pair{std::min(changed->first, y_changed), std::max(changed->second, y_changed)}
-                        : std::pair{y_changed, y_changed};
       std::uint8_t* pixel =
           image.row(static_cast<int>(image_y)) + static_cast<std::size_t>(glyph_x + first_column) * channels;
       if (channels == 3) {
@@ -359,7 +313,6 @@ std::optional<std::pair<int, int>> Font::draw(Image& image, double x, double y, 
       }
     }
   });
-  return changed;
 }
 
 }  // namespace zebrant

@@ -3,11 +3,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "writer/image.hpp"
 
@@ -46,9 +44,7 @@ class Font {
   // Draws `text` with the top-left corner of its layout box (ascent line, left
   // edge) at (x, y), each truncated toward zero. Glyph coverage blends
   // `colour` over the pixels below; parts outside the image are clipped.
-  // Returns the first and last row it changed, or nothing when it changed none.
-  std::optional<std::pair<int, int>> draw(Image& image, double x, double y, std::string_view text,
-                                          Rgba colour) const;
+  void draw(Image& image, double x, double y, std::string_view text, Rgba colour) const;
 
  private:
   struct Face;

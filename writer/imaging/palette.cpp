@@ -80,16 +80,12 @@ std::optional<IndexedImage> index_rows(const Image& image, IndexRow&& index_row)
   result.indices.resize(width * image.height());
   result.repeats.resize(static_cast<std::size_t>(image.height()));
   const std::uint8_t* filled = nullptr;  // indices of the last row that has them, equal to the row above
-  // Rows the writer knows to repeat are not even compared: in a barcode that
-  // is nearly every row, and comparing them was the larger part of this work.
-  const std::vector<bool>& known = image.known_repeats();
-  const bool knows_repeats = known.size() == static_cast<std::size_t>(image.height());
   for (int y = 0; y < image.height(); ++y) {
     std::uint8_t* indices = result.indices.data() + y * width;
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
-    if (above != nullptr && ((knows_repeats && known[y]) || row_bytes == 0 ||
-                             std::memcmp(row, above, row_bytes) == 0)) {  // at memcmp's speed
+    // One comparison a row: most rows of a barcode repeat the row above.
+    if (above != nullptr && (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
       result.repeats[y] = true;
       continue;
     }

@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,7 @@
 #include "writer/imaging/file_closer.hpp"
 #include "writer/imaging/palette.hpp"
 #include "writer/imaging/scanline_deflate.hpp"
-#include "writer/imaging/whole_deflate.hpp"
-#include "writer/pixel_allocator.hpp"
+#include "writer/zlib_stream.hpp"
 
 namespace zebrant {
 
@@ -124,25 +124,13 @@ std::string png_file(const std::string& header, const std::string& palette, doub
 
 // True colour, with or without alpha (label sheets, images of many colours).
 // Every row is stored with the Up filter: barcode rows and label sheet rows
-// mostly repeat the row above, which the filter turns into zeros. The whole
-// filtered image is compressed at once by libdeflate; its level 5 gives about
-// zlib's middle-level size in well under half of zlib's time.
-constexpr int kTrueColourLevel = 5;
-
-// Scanlines held in pixel memory (huge pages for a label sheet), left unset.
-class ScanlineBuffer {
- public:
-  explicit ScanlineBuffer(std::size_t bytes)
-      : bytes_(bytes), data_(static_cast<std::uint8_t*>(pixel_memory::allocate(bytes))) {}
-  ~ScanlineBuffer() { pixel_memory::deallocate(data_, bytes_); }
-  ScanlineBuffer(const ScanlineBuffer&) = delete;
-  ScanlineBuffer& operator=(const ScanlineBuffer&) = delete;
-  std::uint8_t* data() { return data_; }
-
- private:
-  std::size_t bytes_;
-  std::uint8_t* data_;
-};
+// mostly repeat the row above, which the filter turns into zeros. The rows
+// are filtered a strip at a time into zlib's stream, so that the encoder holds
+// a strip rather than a second copy of the image (a label sheet is 22 MiB).
+// zlib's fastest kind of matching (levels 1 to 3) takes less than half of
+// its middle level's time on such rows; its level 3 gives files about twice
+// that level's size.
+constexpr int kTrueColourLevel = 3;
 
 std::string true_colour_png(const Image& image, double dpi) {
   const auto width = static_cast<std::size_t>(image.width()),
@@ -150,23 +138,30 @@ std::string true_colour_png(const Image& image, double dpi) {
   const std::size_t row_bytes = width * static_cast<std::size_t>(image.channels());
   const std::size_t stride = row_bytes + 1;
   constexpr std::uint8_t kFilterUp = 2;
-  ScanlineBuffer filtered(stride * height);  // every byte is written below
-  for (std::size_t y = 0; y < height; ++y) {
-    std::uint8_t* line = filtered.data() + y * stride;
-    line[0] = kFilterUp;
-    const std::uint8_t* row = image.row(static_cast<int>(y));
-    const std::uint8_t* above = y > 0 ? image.row(static_cast<int>(y - 1)) : nullptr;
-    if (above == nullptr) {
-      std::memcpy(line + 1, row, row_bytes);  // the row above the first is zeros
-    } else if (std::memcmp(row, above, row_bytes) == 0) {
-      std::memset(line + 1, 0, row_bytes);  // most rows: the one above again
-    } else {
-      for (std::size_t x = 0; x < row_bytes; ++x) line[1 + x] = static_cast<std::uint8_t>(row[x] - above[x]);
+  constexpr std::size_t kStripBytes = std::size_t{256} << 10;
+  const std::size_t strip_rows = std::max<std::size_t>(1, kStripBytes / stride);
+  std::vector<std::uint8_t> strip(strip_rows * stride);
+  ZlibStream stream(kTrueColourLevel);
+  for (std::size_t first = 0; first < height; first += strip_rows) {
+    const std::size_t rows = std::min(strip_rows, height - first);
+    for (std::size_t y = first; y < first + rows; ++y) {
+      std::uint8_t* line = strip.data() + (y - first) * stride;
+      line[0] = kFilterUp;
+      const std::uint8_t* row = image.row(static_cast<int>(y));
+      const std::uint8_t* above = y > 0 ? image.row(static_cast<int>(y - 1)) : nullptr;
+      if (above == nullptr) {
+        std::memcpy(line + 1, row, row_bytes);  // the row above the first is zeros
+      } else if (std::memcmp(row, above, row_bytes) == 0) {
+        std::memset(line + 1, 0, row_bytes);  // most rows: the one above again
+      } else {
+        for (std::size_t x = 0; x < row_bytes; ++x)
+          line[1 + x] = static_cast<std::uint8_t>(row[x] - above[x]);
+      }
     }
+    stream.add(strip.data(), rows * stride);
   }
-  const std::string data = zlib_compress_whole(filtered.data(), stride * height, kTrueColourLevel);
   const char colour_type = image.format() == PixelFormat::RGBA ? kColourRgba : kColourRgb;
-  return png_file(ihdr(width, height, 8, colour_type), {}, dpi, data);
+  return png_file(ihdr(width, height, 8, colour_type), {}, dpi, stream.finish());
 }
 
 // The smallest PNG bit depth that holds indices into a palette of `colours`.
