@@ -5,6 +5,7 @@
 
 #include "app/console_form.hpp"
 #include "app/count_of.hpp"
+#include "app/label_layout.hpp"
 #include "app/print_calibration.hpp"
 #include "app/run_layout.hpp"
 #include "app/settings.hpp"
@@ -14,12 +15,21 @@ namespace labrivo {
 
 namespace {
 
+// The layout chosen on the command line, else the folder's.
+LabelLayout chosen_layout(const Command& command) {
+  return command.layout ? choose_layout(*command.layout, ".") : folder_layout(".");
+}
+
 int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
+  const LabelLayout layout = chosen_layout(command);
   const long long labels = std::stoll(command.last) - std::stoll(command.first) + 1;
-  const auto pages = static_cast<int>(RunLayout(labels, command.start_slot).pages());
+  const auto pages =
+      static_cast<int>(RunLayout(labels, command.start_slot, layout.cells_per_page(), layout.copies).pages());
   ConsoleForm form(read_settings(), pages, err, stop, command.start_slot, command.verify);
   if (command.letter_code) form.set_letter_code(*command.letter_code);
-  if (!SheetRun(form).reprint(command.first, command.last)) {
+  SheetRun run(form);
+  run.use_layout(layout);
+  if (!run.reprint(command.first, command.last)) {
     err << "labrivo: stopped; the page in progress was not saved" << std::endl;
     return 1;
   }
@@ -37,6 +47,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
     ConsoleForm form(read_settings(), pages, err, stop, command.start_slot, command.verify);
     const std::string start_number = form.number();
     SheetRun run(form);
+    run.use_layout(chosen_layout(command));
     if (command.pdf) run.also_write_pdf(read_calibration());
     if (!run.generate()) {
       err << "labrivo: stopped; the page in progress was not saved";
@@ -51,6 +62,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
         << verification_summary(run.verification.labels_verified, run.n, command.verify)
         << "; the next free number is " << form.number() << std::endl;
     if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
+    if (run.saved_zpl()) err << "labrivo: saved " << run.saved_zpl()->filename().string() << std::endl;
     return 0;
   } catch (const std::exception& error) {
     err << "labrivo: " << error.what() << std::endl;

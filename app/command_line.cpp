@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/label_sheet.hpp"
+#include "app/ledger.hpp"
 #include "app/settings.hpp"
 #include "core/digits.hpp"
 #include "core/shown_text.hpp"
@@ -20,11 +21,13 @@ int page_count(const std::string& text) {
   return std::stoi(text);
 }
 
-int cell_number(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 2 && zebrant::all_digits(text);
-  if (!digits || std::stoi(text) < 1 || std::stoi(text) > kLabelsPerSheet)
-    throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(kLabelsPerSheet) +
-                     ", not '" + zebrant::shown_text(text) + "'");
+// A layout's pages may have more cells than the 52-up sheet: the run checks
+// the cell against the layout; without a layout it must lie on the sheet.
+int cell_number(const std::string& text, int most) {
+  const bool digits = !text.empty() && text.size() <= 4 && zebrant::all_digits(text);
+  if (!digits || std::stoi(text) < 1 || std::stoi(text) > most)
+    throw UsageError("the start slot must be a whole number from 1 to " + std::to_string(most) + ", not '" +
+                     zebrant::shown_text(text) + "'");
   return std::stoi(text);
 }
 
@@ -63,13 +66,25 @@ Command parse_mode(const std::vector<std::string>& arguments) {
     command.mode = Command::Mode::calibration_pdf;
     return command;
   }
+  // The numbers database's own commands stand alone.
+  if (arguments.front() == "--init-database" || arguments.front() == "--numbers") {
+    if (arguments.size() > 1) throw UsageError(arguments.front() + " takes no further arguments");
+    command.mode = arguments.front() == "--numbers" ? Command::Mode::numbers : Command::Mode::init_database;
+    return command;
+  }
+  if (arguments.front() == "--import-ledger") {
+    if (arguments.size() > 2) throw UsageError("--import-ledger takes at most one file");
+    command.mode = Command::Mode::import_ledger;
+    command.ledger_file = arguments.size() == 2 ? arguments[1] : kLedgerFileName;
+    return command;
+  }
   if (arguments.front() == "--help" || arguments.front() == "-h") {
     if (arguments.size() > 1) throw UsageError("--help takes no further arguments");
     command.mode = Command::Mode::help;
     return command;
   }
   std::optional<int> pages;
-  std::optional<int> start_slot;
+  std::optional<std::string> start_slot;
   std::optional<std::string> range;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -91,7 +106,11 @@ Command parse_mode(const std::vector<std::string>& arguments) {
       pages = page_count(*value);
     } else if (auto value = value_of("--start-slot", "the cell number")) {
       once(start_slot, "--start-slot");
-      start_slot = cell_number(*value);
+      start_slot = *value;
+    } else if (auto value = value_of("--layout", "a layout's name or file")) {
+      once(command.layout, "--layout");
+      if (value->empty()) throw UsageError("--layout needs a layout's name or file");
+      command.layout = *value;
     } else if (auto value = value_of("--reprint", "the labels, FIRST-LAST")) {
       once(range, "--reprint");
       range = *value;
@@ -111,7 +130,7 @@ Command parse_mode(const std::vector<std::string>& arguments) {
   if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
   if (!pages && !range) throw UsageError("--start-slot and --code need --pages or --reprint");
   if (command.letter_code && !range) throw UsageError("--code works only with --reprint");
-  command.start_slot = start_slot.value_or(1);
+  command.start_slot = start_slot ? cell_number(*start_slot, command.layout ? 9999 : kLabelsPerSheet) : 1;
   if (pages) {
     command.mode = Command::Mode::batch;
     command.pages = *pages;
@@ -135,9 +154,10 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string help_text() {
-  return "Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n"
-         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] |\n"
+  return "Usage: labrivo [--pages N [--pdf] [--start-slot K] [--layout NAME|FILE] |\n"
+         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] [--layout NAME|FILE] |\n"
          "               --calibration-pdf | --help] [--no-verify]\n"
+         "       labrivo --init-database | --numbers | --import-ledger [FILE]\n"
          "\n"
          "Labrivo makes pages of 52 numbered Code 39 specimen labels.\n"
          "\n"
@@ -162,10 +182,27 @@ std::string help_text() {
          "                      Also saves the run's pages as one PDF at true size,\n"
          "                      \"<code><first>-<last> barcodes.pdf\", on the paper and\n"
          "                      with the printer correction of labrivo-print.ini.\n"
+         "  --layout NAME|FILE  Makes the pages of another label stock: sheet-52 (the\n"
+         "                      default), letter-30, a4-65, roll-50x25 (a thermal roll:\n"
+         "                      also \"<code><first>-<last> labels.zpl\" for the printer),\n"
+         "                      or a layout file (see labrivo(1)). Without it a folder's\n"
+         "                      labrivo-layout.ini is used when there is one.\n"
          "  labrivo --calibration-pdf\n"
          "                      Saves labrivo-calibration.pdf: millimetre rulers and\n"
          "                      cross marks to print and measure (see labrivo(1)).\n"
          "  labrivo --help      Shows this text.\n"
+         "\n"
+         "Shared numbers: with database=CONNECTION in labrivo-numbers.ini (or the\n"
+         "environment variable LABRIVO_DATABASE) the label numbers come from a\n"
+         "PostgreSQL database that several workstations share; each page's numbers are\n"
+         "reserved there before it is drawn. Passwords go in ~/.pgpass, not the file.\n"
+         "  labrivo --init-database\n"
+         "                      Creates or upgrades the tables in that database.\n"
+         "  labrivo --numbers   Shows where numbers come from, the next free number of each\n"
+         "                      letter code and the ranges \"reserved, not printed\".\n"
+         "  labrivo --import-ledger [FILE]\n"
+         "                      Copies a folder's ledger (labels-issued.csv by default)\n"
+         "                      into the database, refusing ranges it already holds.\n"
          "\n"
          "Before a page is saved, every label on it is read back by a barcode decoder\n"
          "from the page image and must read as its code and number; a label that does\n"

@@ -18,7 +18,7 @@ class UsageError : public std::runtime_error {
 };
 
 struct Command {
-  enum class Mode { window, batch, reprint, help, calibration_pdf };
+  enum class Mode { window, batch, reprint, help, calibration_pdf, init_database, numbers, import_ledger };
   Mode mode = Mode::window;
   int pages = 0;                           // batch mode only
   int start_slot = 1;                      // batch and reprint: the first sheet's first cell, 1 to 52
@@ -26,7 +26,9 @@ struct Command {
   std::string last;                        // reprint: six digits, not below first
   std::optional<std::string> letter_code;  // reprint: instead of the stored one
   bool pdf = false;                        // batch mode: also the run's true-size PDF
+  std::optional<std::string> layout;       // batch and reprint: a built-in layout's name or a layout file
   bool verify = true;                      // read every label back before its sheet is saved
+  std::string ledger_file;                 // import_ledger: the ledger to copy into the database
 };
 
 // The largest page count, as in the window's page-count field (three digits).

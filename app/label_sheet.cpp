@@ -35,4 +35,9 @@ std::string sheet_file_name(const std::string& letter_code, const std::string& f
   return letter_code + first_number + "-" + last_number + (reprint ? " reprint" : "") + " barcodes.png";
 }
 
+std::string run_zpl_file_name(const std::string& letter_code, const std::string& first_number,
+                              const std::string& last_number) {
+  return letter_code + first_number + "-" + last_number + " labels.zpl";
+}
+
 }  // namespace labrivo

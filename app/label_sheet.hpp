@@ -47,4 +47,9 @@ class LabelSheet {
 std::string sheet_file_name(const std::string& letter_code, const std::string& first_number,
                             const std::string& last_number, bool reprint = false);
 
+// "<letter code><first>-<last> labels.zpl": a roll's labels of one run, for
+// the thermal printer.
+std::string run_zpl_file_name(const std::string& letter_code, const std::string& first_number,
+                              const std::string& last_number);
+
 }  // namespace labrivo

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kFields = 8;
+constexpr std::size_t kFieldsWithLayout = 9;
 constexpr std::string_view kLedgerHeaderLine = "time,user,host,letter_code,first,last,file,kind\n";
 static_assert(kLedgerHeaderLine.substr(0, kLedgerHeaderLine.size() - 1) == std::string_view(kLedgerHeader));
 
@@ -104,12 +105,14 @@ LedgerEntry parse_record(const std::string& line, const std::string& path, std::
   };
   const auto fields = split_fields(line);
   if (!fields) throw malformed("has broken quoting");
-  if (fields->size() != kFields) {
+  if (fields->size() != kFields && (fields->size() != kFieldsWithLayout || fields->back().empty())) {
     throw malformed("has " + count_of(static_cast<long long>(fields->size()), "field", "fields") + ", not " +
-                    std::to_string(kFields));
+                    std::to_string(kFields) + " (or " + std::to_string(kFieldsWithLayout) +
+                    " with a layout)");
   }
-  LedgerEntry entry{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3],
-                    (*fields)[4], (*fields)[5], (*fields)[6]};
+  LedgerEntry entry{(*fields)[0], (*fields)[1],       (*fields)[2],
+                    (*fields)[3], (*fields)[4],       (*fields)[5],
+                    (*fields)[6], LedgerKind::issued, ""};
   if (!iso_utc_time(entry.time)) throw malformed("has a time that is not like 2026-12-14T09:05:00Z");
   if (!six_digits(entry.first)) throw malformed("has a first number that is not six digits");
   if (!six_digits(entry.last)) throw malformed("has a last number that is not six digits");
@@ -122,6 +125,7 @@ LedgerEntry parse_record(const std::string& line, const std::string& path, std::
   } else {
     throw malformed("has the kind \"" + zebrant::shown_text(kind) + "\", neither issued nor reprint");
   }
+  if (fields->size() == kFieldsWithLayout) entry.layout = fields->back();
   return entry;
 }
 
@@ -179,6 +183,10 @@ std::string ledger_line(const LedgerEntry& entry) {
   for (const std::string& field : fields) {
     if (!line.empty()) line.push_back(',');
     line.append(quoted_if_needed(field));
+  }
+  if (!entry.layout.empty()) {
+    line.push_back(',');
+    line.append(quoted_if_needed(entry.layout));
   }
   line.push_back('\n');
   return line;

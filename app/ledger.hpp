@@ -6,8 +6,10 @@
 //
 // time is ISO 8601 in UTC; letter_code is the code the labels carry (upper
 // case); first and last are the sheet's first and last label numbers; kind is
-// "issued" for new numbers and "reprint" for labels made again. Fields holding
-// a comma or a double quote are quoted as in CSV.
+// "issued" for new numbers and "reprint" for labels made again. A sheet made
+// with another layout than the 52-up sheet has a ninth field, the layout's name
+// (or its file's); lines of the 52-up sheet stay as they always were. Fields
+// holding a comma or a double quote are quoted as in CSV.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +34,7 @@ struct LedgerEntry {
   std::string last;   // six digits, not below first
   std::string file;
   LedgerKind kind = LedgerKind::issued;
+  std::string layout;  // empty: the 52-up sheet
 
   friend bool operator==(const LedgerEntry&, const LedgerEntry&) = default;
 };

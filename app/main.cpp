@@ -12,6 +12,7 @@
 #include "app/batch_run.hpp"
 #include "app/calibration_page.hpp"
 #include "app/command_line.hpp"
+#include "app/numbers_commands.hpp"
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
 
@@ -45,6 +46,7 @@ int run_window(int argc, char** argv, bool verify) {
   labrivo::Labrivo window(settings);
   window.set_verify_labels(verify);
   window.show();
+  window.take_numbers_source();
   return application.exec();
 }
 
@@ -70,6 +72,12 @@ int main(int argc, char** argv) {
       return labrivo::run_batch(command, std::cerr, stop_batch);
     case labrivo::Command::Mode::calibration_pdf:
       return labrivo::save_calibration_pdf(std::cerr);
+    case labrivo::Command::Mode::init_database:
+      return labrivo::init_database_command(std::cout, std::cerr);
+    case labrivo::Command::Mode::numbers:
+      return labrivo::numbers_command(std::cout, std::cerr);
+    case labrivo::Command::Mode::import_ledger:
+      return labrivo::import_ledger_command(command.ledger_file, std::cout, std::cerr);
     case labrivo::Command::Mode::window:
       break;
   }

@@ -9,9 +9,15 @@
 
 #include "app/caption.hpp"
 #include "app/caption_fit.hpp"
+#include "app/count_of.hpp"
 #include "app/issued_numbers.hpp"
 #include "app/kill_point.hpp"
+#include "app/label_composer.hpp"
 #include "app/label_sheet.hpp"
+#include "app/layout_page.hpp"
+#include "app/network_folder.hpp"
+#include "app/numbers_database.hpp"
+#include "app/numbers_source.hpp"
 #include "app/run_checks.hpp"
 #include "app/run_identity.hpp"
 #include "app/run_lock.hpp"
@@ -22,6 +28,7 @@
 #include "writer/file_output.hpp"
 #include "writer/image_files.hpp"
 #include "writer/image_writer.hpp"
+#include "writer/zpl_writer.hpp"
 
 namespace labrivo {
 
@@ -37,6 +44,15 @@ constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
 
 int percent(double done, double whole) { return static_cast<int>(done / whole * 100); }
 
+// Whole numbers a page holds, for messages about the numbers left.
+long long numbers_per_page(const RunLayout& layout) { return layout.cells_per_page() / layout.copies(); }
+
+// One label for the thermal printer: its pixels as a graphic, dot for dot.
+std::string zpl_label(const zebrant::Image& label) {
+  return "^XA\n^PW" + std::to_string(label.width()) + "\n^LL" + std::to_string(label.height()) +
+         "\n^LH0,0\n" + zebrant::zpl_graphic_field(label, 0, 0) + "^XZ\n";
+}
+
 std::string increment_code_of(long long number) { return labrivo::increment_code("0", number); }
 
 }  // namespace
@@ -47,10 +63,50 @@ SheetRun::~SheetRun() = default;
 
 void SheetRun::also_write_pdf(const PrintCalibration& calibration) { pdf_calibration_ = calibration; }
 
+void SheetRun::use_layout(LabelLayout layout) {
+  if (run_values_) throw RunRefused("A run is already in progress.");
+  layout_choice_ = std::move(layout);
+}
+
+const LabelLayout* SheetRun::custom_layout() const {
+  return layout_choice_ && layout_choice_->name != kDefaultLayoutName ? &*layout_choice_ : nullptr;
+}
+
+RunLayout SheetRun::run_layout_for(long long labels) const {
+  if (const LabelLayout* custom = custom_layout())
+    return RunLayout(labels, form_.start_slot(), custom->cells_per_page(), custom->copies);
+  return RunLayout(labels, form_.start_slot());
+}
+
+RunLayout SheetRun::run_layout_for_pages(long long pages) const {
+  if (const LabelLayout* custom = custom_layout())
+    return RunLayout::for_pages(pages, form_.start_slot(), custom->cells_per_page(), custom->copies);
+  return RunLayout::for_pages(pages, form_.start_slot());
+}
+
+// The checks of a custom layout that need the run's values, before anything is made.
+static void check_custom_layout(const LabelLayout* custom, const Settings& start, bool pdf) {
+  if (!custom) return;
+  if (pdf) {
+    throw RunRefused("The true-size PDF is made of 52-up sheets only; the layout " + custom->name +
+                     " prints from its PNG pages" +
+                     (custom->stock == Stock::roll ? " and its ZPL file" : "") + ". Nothing was made.");
+  }
+  check_layout_for_run(*custom, label_letter_code(start.letter_code));
+}
+
+void SheetRun::save_zpl() {
+  if (run_zpl_.empty()) return;
+  const fs::path path =
+      folder_ / run_zpl_file_name(values().letter_code, first_label_of_run_, increment_code(n - 1));
+  zebrant::write_file_atomically(path.string(), run_zpl_);
+  saved_zpl_ = path;
+}
+
 void SheetRun::save_pdf() {
   if (!pdf_ || pdf_->pages() == 0) return;
   const fs::path path =
-      folder_ / run_pdf_file_name(values().letter_code, increment_code(0), increment_code(n - 1));
+      folder_ / run_pdf_file_name(values().letter_code, first_label_of_run_, increment_code(n - 1));
   zebrant::write_file_atomically(path.string(), pdf_->finish());
   saved_pdf_ = path;
 }
@@ -69,16 +125,23 @@ bool SheetRun::generate() {
   n = 0;
   form_.set_run_progress(0);
   Settings start = values();
-  const RunLayout layout = RunLayout::for_pages(pages(), form_.start_slot());
+  const RunLayout layout = run_layout_for_pages(pages());
   refuse_path_in_letter_code(start.letter_code);
-  refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
+  check_custom_layout(custom_layout(), start, pdf_calibration_.has_value());
+  refuse_numbers_past_last(start.number, 0, layout.labels(), numbers_per_page(layout));
   if (form_.verify_labels()) refuse_verification_without_decoder();
+  open_numbers_database();
 
   // From here on no other run can issue numbers in this folder: what it says
   // is issued is read now, and is what counts.
   const RunLock lock(folder_);
   LedgerKind kind = LedgerKind::issued;
   const long long typed = read_whole_number(start.number, "Label number", kNumbersInAll);
+  if (database_) {
+    take_numbers_from_database(start.letter_code, typed);
+    return make_pages(start, layout, kind);
+  }
+  warn_of_network_folder();
   if (const auto question = IssuedNumbers(folder_, start.letter_code).conflict(typed, layout.labels())) {
     if (question->next_free == "none") {
       throw RunRefused(question->reason + " No label numbers are left after it, so nothing was made.");
@@ -95,7 +158,7 @@ bool SheetRun::generate() {
         break;
       case StartChoice::next_free:
         start.number = question->next_free;
-        refuse_numbers_past_last(start.number, 0, layout.labels(), kLabelsPerSheet);
+        refuse_numbers_past_last(start.number, 0, layout.labels(), numbers_per_page(layout));
         break;
     }
   }
@@ -115,10 +178,19 @@ bool SheetRun::reprint(const std::string& first, const std::string& last) {
   }
   const long long from = read_whole_number(first, "Label number", kNumbersInAll);
   const long long to = read_whole_number(last, "Label number", kNumbersInAll);
-  const RunLayout layout(to - from + 1, form_.start_slot());
+  const RunLayout layout = run_layout_for(to - from + 1);
+  check_custom_layout(custom_layout(), start, pdf_calibration_.has_value());
   if (form_.verify_labels()) refuse_verification_without_decoder();
+  open_numbers_database();
   const RunLock lock(folder_);
-  if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
+  if (database_) {
+    database_->mark_found_sheets_saved(range_owner());
+    if (const auto never = database_->first_never_issued(label_letter_code(start.letter_code), from, to)) {
+      throw RunRefused("The label " + label_letter_code(start.letter_code) + increment_code_of(*never) +
+                       " was never issued (the numbers " + database_->description() +
+                       " does not list it), so it cannot be reprinted; nothing was made.");
+    }
+  } else if (const auto never = IssuedNumbers(folder_, start.letter_code).first_never_issued(from, to)) {
     throw RunRefused("The label " + label_letter_code(start.letter_code) + increment_code_of(*never) +
                      " was never issued (the ledger " + kLedgerFileName +
                      " does not list it), so it cannot be reprinted; nothing was made.");
@@ -135,13 +207,20 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   labels_recorded_ = 0;
   saved_sheets_.clear();
   saved_pdf_.reset();
+  saved_zpl_.reset();
+  run_zpl_.clear();
   pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
+  number_offset_ = 0;
+  unmarked_ranges_.clear();
   struct EndOfRun {
     SheetRun& run;
     ~EndOfRun() {
       run.run_values_.reset();
       run.layout_.reset();
       run.kind_ = LedgerKind::issued;
+      run.database_.reset();
+      run.page_range_.reset();
+      run.number_offset_ = 0;
     }
   } end_of_run{*this};
 
@@ -151,7 +230,19 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   const bool issues = kind == LedgerKind::issued;
   try {
     while (page_ < layout.pages() && generate_work()) ++page_;
-    if (page_ == layout.pages()) save_pdf();
+    if (page_ == layout.pages()) {
+      save_pdf();
+      save_zpl();
+      mark_ranges_saved();
+    }
+  } catch (const DatabaseLost& lost) {
+    // The pages saved before stay issued; the database still holds their ranges.
+    const std::string why =
+        std::string(lost.what()) + " The run stopped after " +
+        count_of(static_cast<long long>(saved_sheets_.size()), "saved page", "saved pages") +
+        "; their numbers stay issued and the next run continues after them.";
+    if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(why);
+    throw DatabaseLost(why);
   } catch (const std::exception& failure) {
     if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(failure.what());
     throw;
@@ -169,13 +260,15 @@ void SheetRun::store_number_after_recorded_labels(const std::string& why_the_run
   try {
     store_number_after(labels_recorded_);
   } catch (const std::exception& error) {
-    throw std::runtime_error(why_the_run_ended + " The next free number " + increment_code(labels_recorded_) +
+    throw std::runtime_error(why_the_run_ended + " The next free number " +
+                             labrivo::increment_code(values().number, labels_recorded_) +
                              " (after the labels recorded in " + kLedgerFileName +
                              ") could not be stored either: " + error.what());
   }
 }
 
 bool SheetRun::generate_work() {
+  if (custom_layout()) return generate_layout_page();
   const Settings page = values();
   // Outside a run: one whole page.
   const RunLayout layout = layout_.value_or(RunLayout::for_pages(1, 1));
@@ -183,12 +276,14 @@ bool SheetRun::generate_work() {
   const int first_cell = layout.first_cell(page_index);
   const int end_cell = layout.end_cell(page_index);
   refuse_path_in_letter_code(page.letter_code);
-  refuse_numbers_past_last(page.number, n, end_cell - first_cell, kLabelsPerSheet);
+  if (database_ && layout_) reserve_page_range(end_cell - first_cell);
+  refuse_numbers_past_last(page.number, n + number_offset_, end_cell - first_cell, kLabelsPerSheet);
 
   std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
+  if (n == 0) first_label_of_run_ = first_number;
   SheetLabels labels{page.top_text, page.bottom_text, std::vector<std::string>(first_cell)};
   // Only the cells that get a label are read back; skipped cells stay empty.
   const bool verify = form_.verify_labels();
@@ -220,8 +315,111 @@ bool SheetRun::generate_work() {
   // the program (none are, when verification is off): a sheet that fails is
   // neither saved nor written to the ledger.
   verification.check(sheet.pixels(), placed);
-  save_sheet(sheet, labels, first_number, increment_code(n - 1));
+  save_sheet(sheet.image(), kSheetDpi, &labels, first_number, increment_code(n - 1));
   return true;
+}
+
+bool SheetRun::generate_layout_page() {
+  const LabelLayout& custom = *custom_layout();
+  const Settings page = values();
+  const RunLayout layout = layout_.value_or(run_layout_for_pages(1));
+  const long long page_index = layout_ ? page_ : 0;
+  const int first_cell = layout.first_cell(page_index);
+  const int end_cell = layout.end_cell(page_index);
+  const int copies = layout.copies();
+  const int numbers = (end_cell - first_cell) / copies;
+  refuse_path_in_letter_code(page.letter_code);
+  if (database_ && layout_) reserve_page_range(numbers);
+  refuse_numbers_past_last(page.number, n + number_offset_, numbers, numbers_per_page(layout));
+
+  LayoutPage sheet(custom);
+  const std::string letter_code = label_letter_code(page.letter_code);
+  const std::string first_number = increment_code(n);
+  if (n == 0) first_label_of_run_ = first_number;
+  const bool verify = form_.verify_labels();
+  std::vector<PlacedLabel> placed;
+  std::string page_zpl;
+  for (int q = first_cell; q < end_cell; q += copies) {
+    const std::string number = increment_code(n);
+    const std::string data = label_data(custom, letter_code, number);
+    const zebrant::Image label =
+        compose_label(custom, data, {page.top_text, page.bottom_text, letter_code + number});
+    const zebrant::ExpectedReading expected = label_data_reading(custom, data);
+    for (int copy = q; copy < q + copies; ++copy) {
+      sheet.place(copy, label);
+      if (verify) placed.push_back({copy, expected, sheet.cell_rect(copy), custom.columns});
+      if (custom.stock == Stock::roll) page_zpl += zpl_label(label);
+    }
+    form_.set_run_progress(percent(n, std::max(layout.labels(), 1LL)));
+    form_.set_page_progress(percent(q, layout.cells_per_page()));
+    form_.process_events();
+    ++n;
+    if (q <= layout.cells_per_page() / 2 && q + copies > layout.cells_per_page() / 2)
+      reach_kill_point("mid-page");
+    if (form_.stop_requested()) return false;
+  }
+  form_.set_page_progress(100);
+  form_.process_events();
+  if (form_.stop_requested()) return false;
+
+  verification.check(sheet.pixels(), placed);
+  save_sheet(sheet.image(), custom.dpi, nullptr, first_number, increment_code(n - 1));
+  run_zpl_ += page_zpl;
+  return true;
+}
+
+void SheetRun::open_numbers_database() {
+  if (const auto conninfo = configured_database(folder_))
+    database_ = std::make_unique<NumbersDatabase>(*conninfo);
+}
+
+RangeOwner SheetRun::range_owner() const {
+  return {user_name(), host_name(), fs::weakly_canonical(fs::absolute(folder_)).string()};
+}
+
+void SheetRun::take_numbers_from_database(const std::string& letter_code, long long typed) {
+  // Sheets that a run here saved but could not mark saved (it ended between
+  // the two) are found by their names.
+  database_->mark_found_sheets_saved(range_owner());
+  const std::string code = label_letter_code(letter_code);
+  const long long next = database_->next_free(code);
+  if (typed < next) {
+    form_.notice("The numbers " + database_->description() + " has issued " + code + " labels up to " + code +
+                 increment_code_of(next - 1) + ", so this run takes the next free numbers after them.");
+  }
+}
+
+void SheetRun::reserve_page_range(long long labels) {
+  const Settings page = values();
+  const std::string code = label_letter_code(page.letter_code);
+  const long long start = read_whole_number(page.number, "Label number", kNumbersInAll);
+  const long long next_label = start + n + number_offset_;
+  if (kind_ == LedgerKind::reprint) {
+    const std::string name = sheet_file_name(page.letter_code, increment_code_of(next_label),
+                                             increment_code_of(next_label + labels - 1), true);
+    page_range_ = database_->reserve_reprint(code, next_label, next_label + labels - 1, range_owner(), name);
+  } else {
+    const auto reserved =
+        database_->reserve(code, labels, next_label, range_owner(), [&](long long first, long long last) {
+          return sheet_file_name(page.letter_code, increment_code_of(first), increment_code_of(last), false);
+        });
+    page_range_ = reserved.id;
+    // The page's labels carry the reserved numbers; another workstation may
+    // have taken those between this run's pages.
+    number_offset_ = reserved.first - (start + n);
+  }
+  reach_kill_point("after-reservation");
+}
+
+void SheetRun::mark_ranges_saved() {
+  if (!database_) return;
+  for (const long long id : unmarked_ranges_) database_->mark_saved(id);
+  unmarked_ranges_.clear();
+}
+
+void SheetRun::warn_of_network_folder() {
+  if (const auto file_system = network_file_system(folder_))
+    form_.notice(network_folder_warning(*file_system));
 }
 
 void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
@@ -230,8 +428,8 @@ void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
   if (shrunk) form_.notice(kCaptionShrunkNotice);
 }
 
-void SheetRun::save_sheet(const LabelSheet& sheet, const SheetLabels& labels, const std::string& first,
-                          const std::string& last) {
+void SheetRun::save_sheet(const zebrant::Image& sheet, double dpi, const SheetLabels* labels,
+                          const std::string& first, const std::string& last) {
   const Settings page = values();
   const std::string name = sheet_file_name(page.letter_code, first, last, kind_ == LedgerKind::reprint);
   // A number is issued before any paper with it can exist: the page is
@@ -239,32 +437,38 @@ void SheetRun::save_sheet(const LabelSheet& sheet, const SheetLabels& labels, co
   // that fails to save after that leaves its numbers recorded: they can be
   // reprinted and are never made again, even once saved sheets are moved away.
   record_page(LedgerEntry{utc_timestamp(), user_name(), host_name(), label_letter_code(page.letter_code),
-                          first, last, name, kind_});
-  zebrant::save_image(sheet.image(), (folder_ / name).string(), "PNG", kSheetDpi);
+                          first, last, name, kind_, custom_layout() ? custom_layout()->name : std::string()});
+  zebrant::save_image(sheet, (folder_ / name).string(), "PNG", dpi);
   reach_kill_point("after-sheet");
   confirm_page(folder_ / name, labels);
 }
 
 void SheetRun::record_page(const LedgerEntry& entry) {
   append_to_ledger(folder_, entry);  // synced before it returns
-  if (entry.kind == LedgerKind::issued) labels_recorded_ = n;
+  if (entry.kind == LedgerKind::issued) labels_recorded_ = n + number_offset_;
   reach_kill_point("after-ledger");
 }
 
-void SheetRun::confirm_page(const fs::path& sheet, const SheetLabels& labels) {
+void SheetRun::confirm_page(const fs::path& sheet, const SheetLabels* labels) {
   saved_sheets_.push_back(sheet);
-  if (pdf_) pdf_->add_sheet(labels);
+  if (pdf_ && labels) pdf_->add_sheet(*labels);
+  if (page_range_) {
+    unmarked_ranges_.push_back(*page_range_);
+    page_range_.reset();
+    // With a PDF asked for, the pages' ranges are saved once the PDF is.
+    if (!pdf_) mark_ranges_saved();
+  }
 }
 
 std::string SheetRun::increment_code(long long num) const {
-  return labrivo::increment_code(values().number, num);
+  return labrivo::increment_code(values().number, num + number_offset_);
 }
 
-void SheetRun::saveconf() { store_number_after(n); }
+void SheetRun::saveconf() { store_number_after(n + number_offset_); }
 
 void SheetRun::store_number_after(long long labels) {
   Settings saved = values();
-  saved.number = increment_code(labels);
+  saved.number = labrivo::increment_code(saved.number, labels);
   // The number field changes only once the file holds the new number.
   write_settings(saved, folder_);
   form_.set_number(saved.number);

@@ -10,7 +10,9 @@
 
 #include "app/caption.hpp"
 #include "app/form.hpp"
+#include "app/label_layout.hpp"
 #include "app/ledger.hpp"
+#include "app/numbers_database.hpp"
 #include "app/print_calibration.hpp"
 #include "app/run_layout.hpp"
 #include "app/run_refused.hpp"
@@ -37,9 +39,16 @@ class SheetRun {
   // `calibration` says, before the next free number is stored.
   void also_write_pdf(const PrintCalibration& calibration);
 
+  // Makes the pages of `layout`; without one, or with sheet-52, the pages are
+  // the 52-up sheets as they always were. Its values are checked against the
+  // run's letter code when a run starts.
+  void use_layout(LabelLayout layout);
+
   // The sheet files of the latest run, in order, and its PDF once saved.
   const std::vector<std::filesystem::path>& saved_sheets() const { return saved_sheets_; }
   const std::optional<std::filesystem::path>& saved_pdf() const { return saved_pdf_; }
+  // A roll's labels of a complete run for the thermal printer, once saved.
+  const std::optional<std::filesystem::path>& saved_zpl() const { return saved_zpl_; }
 
   // The whole run (`generate`): every page, then the settings file. The run
   // holds the folder's lock throughout (another run there is refused at once,
@@ -93,18 +102,32 @@ class SheetRun {
   // are saved; false when stopped, or throws, after storing the number after
   // the saved labels when `kind` is issued.
   bool make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind);
-  // Records a finished sheet's numbers as issued, then saves the sheet.
-  void save_sheet(const LabelSheet& sheet, const struct SheetLabels& labels, const std::string& first,
-                  const std::string& last);
+  // Records a finished page's numbers as issued, then saves its image at
+  // `dpi`; `labels` go into the run's PDF when there is one.
+  void save_sheet(const zebrant::Image& sheet, double dpi, const struct SheetLabels* labels,
+                  const std::string& first, const std::string& last);
   // The one place where a page's numbers become issued, before its sheet is
   // saved: its ledger line, synced. Throws when it cannot be written, and then
   // nothing of the page is saved.
   void record_page(const LedgerEntry& entry);
   // The page's sheet is saved: it joins the run's sheets and PDF.
-  void confirm_page(const std::filesystem::path& sheet, const struct SheetLabels& labels);
+  void confirm_page(const std::filesystem::path& sheet, const struct SheetLabels* labels);
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
+  // In database mode (a numbers database is configured for the folder): the
+  // connection, checked before anything is made.
+  void open_numbers_database();
+  RangeOwner range_owner() const;
+  // Marks the sheets a run here saved but never marked, and tells the form
+  // when the database has issued numbers past the typed one.
+  void take_numbers_from_database(const std::string& letter_code, long long typed);
+  // Takes the page's `labels` numbers (or records its reprint) before it is drawn.
+  void reserve_page_range(long long labels);
+  // Marks the saved pages' ranges saved in the database.
+  void mark_ranges_saved();
+  // In folder mode: says once when the folder is on a network file system.
+  void warn_of_network_folder();
   // Shrinks a caption too wide for labels of `symbol_width`, telling the form.
   void fit_page_caption(PlacedCaption& caption, int symbol_width);
   // Stores the number after the labels recorded by a run that ended early; if
@@ -114,17 +137,37 @@ class SheetRun {
   // Saves the PDF of a complete run's sheets, when one is asked for.
   void save_pdf();
 
+  // The chosen layout when it is not the 52-up sheet, else nothing.
+  const LabelLayout* custom_layout() const;
+  // The run's pages and cells for `labels` numbers (or `pages` pages).
+  RunLayout run_layout_for(long long labels) const;
+  RunLayout run_layout_for_pages(long long pages) const;
+  // One page of a custom layout, as generate_work makes a 52-up sheet.
+  bool generate_layout_page();
+  // Saves a roll's labels of a complete run as ZPL.
+  void save_zpl();
+
   Form& form_;
   std::filesystem::path folder_;
   std::optional<PrintCalibration> pdf_calibration_;
   std::unique_ptr<class SheetPdf> pdf_;
   std::vector<std::filesystem::path> saved_sheets_;
   std::optional<std::filesystem::path> saved_pdf_;
+  std::optional<LabelLayout> layout_choice_;
+  std::string run_zpl_;  // a roll's saved pages as ZPL labels
+  std::optional<std::filesystem::path> saved_zpl_;
   std::optional<Settings> run_values_;
   std::optional<RunLayout> layout_;
   long long page_ = 0;             // page being made, from 0
   long long labels_recorded_ = 0;  // labels of this run recorded as issued
   LedgerKind kind_ = LedgerKind::issued;
+  std::unique_ptr<NumbersDatabase> database_;
+  std::optional<long long> page_range_;     // the page being made: its range in the database
+  std::vector<long long> unmarked_ranges_;  // saved pages whose ranges are not yet marked saved
+  // Database mode: how far the page's reserved numbers lie past the run's
+  // start number plus `n` (0 in folder mode).
+  long long number_offset_ = 0;
+  std::string first_label_of_run_;
 };
 
 }  // namespace labrivo

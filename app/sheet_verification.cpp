@@ -37,15 +37,16 @@ void SheetVerification::check(zebrant::Image& sheet, const std::vector<PlacedLab
   int faults = 0;
   for (const PlacedLabel& label : labels) {
     // A cell holds its one label; the first reading of it settles the question.
-    const auto fault = zebrant::read_back_fault(sheet, label.expected, label_region(label.index), true);
+    const auto fault = zebrant::read_back_fault(sheet, label.expected,
+                                                label.region.value_or(label_region(label.index)), true);
     if (!fault) {
       ++labels_verified;
       continue;
     }
     if (++faults == 1) {
       first_fault = "Label " + zebrant::printable(label.expected.text) + " (row " +
-                    std::to_string(label.index / kSheetColumns + 1) + ", column " +
-                    std::to_string(label.index % kSheetColumns + 1) + ") does not read back: " + *fault + ".";
+                    std::to_string(label.index / label.columns + 1) + ", column " +
+                    std::to_string(label.index % label.columns + 1) + ") does not read back: " + *fault + ".";
     }
   }
   if (faults == 0) return;

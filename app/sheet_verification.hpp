@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/label_sheet.hpp"
 #include "symbology/read_back.hpp"
 #include "writer/image.hpp"
 
@@ -24,10 +26,13 @@ class LabelReadBackError : public std::runtime_error {
 // halfway down the next, since a label reaches below its 150-pixel cell.
 zebrant::PixelRect label_region(int index);
 
-// A label placed on the sheet: its cell and what it must read back as.
+// A label placed on the sheet: its cell and what it must read back as; on a
+// page of another layout, the label's own pixels and the layout's columns.
 struct PlacedLabel {
   int index;
   zebrant::ExpectedReading expected;
+  std::optional<zebrant::PixelRect> region = std::nullopt;
+  int columns = kSheetColumns;
 };
 
 // What the label whose symbol is `symbol` must read as: its letter code and

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/form.hpp"
+#include "app/label_layout.hpp"
 #include "app/sheet_run.hpp"
 #include "support/scratch_folder.hpp"
 #include "writer/file_output.hpp"
@@ -194,6 +195,41 @@ void BM_VerificationCost(benchmark::State& state) {
   state.counters["ratio_q3"] = quantile(ratios, 0.75);
 }
 BENCHMARK(BM_VerificationCost)->Iterations(41)->Unit(benchmark::kMillisecond);
+
+// One verified page of each built-in layout (argument: its place in the list
+// of built-ins) against the bare libpng encoding of the same page image.
+void BM_LayoutPageAgainstBareSheetEncoding(benchmark::State& state) {
+  const std::string name = labrivo::built_in_layout_names().at(static_cast<std::size_t>(state.range(0)));
+  state.SetLabel(name);
+  const zebrant::testing::ScratchFolder scratch("labrivo-bench");
+  const fs::path& folder = scratch.path();
+  FixedForm form(1, true);
+  labrivo::SheetRun run(form, folder);
+  run.use_layout(*labrivo::built_in_layout(name));
+  double page_seconds = 0, libpng_seconds = 0;
+  for (auto _ : state) {
+    run.n = 0;
+    const double page = cpu_seconds_of([&] { run.generate_work(); });
+    const int labels = static_cast<int>(run.n);
+    const std::string page_file =
+        (folder / ("HBG000001-" + labrivo::increment_code("000001", labels - 1) + " barcodes.png")).string();
+    const zebrant::Image sheet = zebrant::read_png(page_file);
+    const std::string bare = (folder / "bare sheet.png").string();
+    libpng_seconds += cpu_seconds_of([&] { zebrant::write_file_atomically(bare, libpng_zlib_png(sheet)); });
+    state.SetIterationTime(page);
+    page_seconds += page;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["page_ms"] = page_seconds / iterations * 1000;
+  state.counters["libpng_zlib_ms"] = libpng_seconds / iterations * 1000;
+  state.counters["ratio"] = page_seconds / libpng_seconds;
+}
+BENCHMARK(BM_LayoutPageAgainstBareSheetEncoding)
+    ->ArgName("layout")
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 // A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
 // resident memory during a run must not grow with the number of pages: the

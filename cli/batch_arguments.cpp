@@ -22,10 +22,8 @@ void add_batch_arguments(CLI::App* command, BatchArguments& args) {
   command->add_flag("-c,--compress", args.compress, "Compress output, only recognized if type is svg.");
   command->add_option("-b,--barcode", args.barcode, "Barcode to use [default: " + args.barcode + "].")
       ->type_name("BARCODE");
-  if (raster_output_available()) {
-    command->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
-        ->type_name("TYPE");
-  }
+  command->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
+      ->type_name("TYPE");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   command
       ->add_option("--jobs", args.jobs,

@@ -21,7 +21,7 @@ std::string epilog() {
       raster_output_available()
           ? std::string("Image output enabled, use --type option to give image format (png, jpeg, ...).")
           : "Image output disabled (" + std::string(IMAGING_FACILITY) +
-                " not found), --type option disabled.";
+                " not found), --type offers svg and zpl.";
   return image_sentence + " " + std::string(GUI_TOOLKIT) + " not found, gui action disabled.";
 }
 
@@ -66,10 +66,8 @@ void CommandLine::add_create() {
   create_->add_option("-b,--barcode", args.barcode, "Barcode to use [default: " + args.barcode + "].")
       ->type_name("BARCODE");
   create_->add_option("--text", args.text, "Text to show under the barcode.")->type_name("TEXT");
-  if (raster_output_available() || build_config::has_vector) {
-    create_->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
-        ->type_name("TYPE");
-  }
+  create_->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
+      ->type_name("TYPE");
   add_writer_arguments(create_, args.writer);
   add_symbol_options(*create_, args.symbol);
 }

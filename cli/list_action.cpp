@@ -22,7 +22,7 @@ void print_joined(std::ostream& out, const Names& names) {
 void list_types(std::ostream& out) {
   out << "\nZebrant available barcode formats:\n";
   print_joined(out, PROVIDED_BARCODES);
-  out << "\n\n\nAvailable image formats\nStandard: svg\n" << IMAGING_FACILITY << ":";
+  out << "\n\n\nAvailable image formats\nStandard: svg, zpl\n" << IMAGING_FACILITY << ":";
   if (raster_output_available()) {
     out << " ";
     print_joined(out, IMG_FORMATS);

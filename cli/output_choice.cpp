@@ -8,6 +8,7 @@
 #include "core/text_case.hpp"
 #include "symbology/registry.hpp"
 #include "writer/svg_writer.hpp"
+#include "writer/zpl_writer.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
 #include "writer/image_writer.hpp"
@@ -32,7 +33,7 @@ bool names_vector_output(const std::string& type) {
 
 std::string checked_type(const std::string& type) {
   const std::string upper = ascii_upper(type);
-  if (upper != SVG_TYPE && !is_vector_type(upper) && !is_raster_type(upper)) {
+  if (upper != SVG_TYPE && upper != ZPL_TYPE && !is_vector_type(upper) && !is_raster_type(upper)) {
     throw UsageError("Unknown type " + upper + ". Try list action for available types.");
   }
   return upper;
@@ -48,6 +49,7 @@ std::string checked_barcode(const std::string& barcode) {
 
 WriterChoice choose_writer(const std::string& type, bool compress) {
   if (type == SVG_TYPE) return {std::make_shared<SVGWriter>(), {{"compress", compress}}};
+  if (type == ZPL_TYPE) return {std::make_shared<ZPLWriter>(), {}};
   if (is_vector_type(type)) return {vector_writer(type), {}};
 #if ZEBRANT_HAS_IMAGING
   return {std::make_shared<ImageWriter>(), {{"format", type}}};

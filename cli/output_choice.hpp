@@ -10,7 +10,7 @@
 
 namespace zebrant::cli {
 
-// The type upper-cased. Throws UsageError unless it is SVG, PDF, EPS or an image type
+// The type upper-cased. Throws UsageError unless it is SVG, ZPL, PDF, EPS or an image type
 // that this build offers.
 std::string checked_type(const std::string& type);
 
@@ -27,7 +27,7 @@ struct WriterChoice {
 };
 
 // A new writer for `type` (checked, upper case) and its options: the SVG
-// writer with `compress`, the PDF or EPS writer, or the raster writer with the format.
+// writer with `compress`, the ZPL, PDF or EPS writer, or the raster writer with the format.
 WriterChoice choose_writer(const std::string& type, bool compress);
 
 }  // namespace zebrant::cli

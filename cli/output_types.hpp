@@ -9,10 +9,12 @@
 namespace zebrant::cli {
 
 // Raster output types: the image writer's formats, in the order the listing shows
-// them, without the short names (JPG is refused). "SVG" is accepted besides.
+// them, without the short names (JPG is refused). "SVG" and "ZPL" are accepted besides.
 inline constexpr const auto& IMG_FORMATS = RASTER_FORMATS;
 
 inline constexpr std::string_view SVG_TYPE = "SVG";
+// Labels for thermal printers: always available, like SVG.
+inline constexpr std::string_view ZPL_TYPE = "ZPL";
 
 // Vector output types besides SVG, drawn with cairo when the build has it.
 inline constexpr std::array<std::string_view, 2> VECTOR_FORMATS = {"PDF", "EPS"};

@@ -1,6 +1,7 @@
 #include "cli/writer_arguments.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "cli/output_types.hpp"
 #include "cli/usage_error.hpp"
 #include "writer/imaging_status.hpp"
+#include "writer/zpl_writer.hpp"
 
 namespace zebrant::cli {
 
@@ -18,13 +20,11 @@ void add_writer_arguments(CLI::App* command, WriterArguments& arguments) {
       ->type_name("MM");
   command->add_option("--module-height", arguments.module_height, "Height of the bars in mm [default: 15].")
       ->type_name("MM");
-  if (raster_output_available()) {
-    command
-        ->add_option("--dpi", arguments.dpi,
-                     "Resolution of image output in dots per inch, up to " + std::to_string(kMaxDpi) +
-                         " [default: 300].")
-        ->type_name("N");
-  }
+  command
+      ->add_option("--dpi", arguments.dpi,
+                   "Resolution of image output in dots per inch, up to " + std::to_string(kMaxDpi) +
+                       " [default: 300]; of zpl output the printer's, 203, 300 or 600 [default: 203].")
+      ->type_name("N");
   command->add_flag("--snap-to-dots", arguments.snap_to_dots,
                     "Round the module width and the quiet zone to whole dots of the image, so that "
                     "every bar and space of one kind is equally wide.");
@@ -71,6 +71,10 @@ WriterOptions writer_options(const WriterArguments& arguments, const std::string
   if (arguments.dpi) {
     const int dpi = dots_per_inch(*arguments.dpi);
     if (type == SVG_TYPE) throw UsageError("--dpi applies to image output only; give an image type with -t.");
+    if (type == ZPL_TYPE && std::ranges::find(kZplResolutions, dpi) == std::end(kZplResolutions)) {
+      throw UsageError("--dpi takes 203, 300 or 600 for zpl output, the printer's resolution, not '" +
+                       *arguments.dpi + "'.");
+    }
     options.set("dpi", dpi);
   }
   if (arguments.snap_to_dots) options.set("snap_to_dots", true);

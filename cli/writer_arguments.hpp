@@ -21,21 +21,20 @@ namespace zebrant::cli {
 struct WriterArguments {
   std::optional<std::string> module_width;   // --module-width MM
   std::optional<std::string> module_height;  // --module-height MM
-  std::optional<std::string> dpi;            // --dpi N, image output only
+  std::optional<std::string> dpi;            // --dpi N, image and zpl output only
   bool snap_to_dots = false;                 // --snap-to-dots
 };
 
 // The largest resolution --dpi accepts.
 inline constexpr int kMaxDpi = 2400;
 
-// Adds the options to `command`, filling `arguments` when it is parsed. --dpi is
-// offered only when the build has image output.
+// Adds the options to `command`, filling `arguments` when it is parsed.
 void add_writer_arguments(CLI::App* command, WriterArguments& arguments);
 
 // The writer options that `arguments` asks for, for output of `type` (upper
 // case, "SVG" or an image type): only those given. Throws UsageError for a
 // value that is no number, not above 0, a resolution that is no whole number
-// from 1 to kMaxDpi, or --dpi with SVG output.
+// from 1 to kMaxDpi (203, 300 or 600 for ZPL), or --dpi with SVG output.
 WriterOptions writer_options(const WriterArguments& arguments, const std::string& type);
 
 }  // namespace zebrant::cli

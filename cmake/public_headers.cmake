@@ -36,6 +36,8 @@ set(ZEBRANT_PUBLIC_HEADERS
   writer/presentation.hpp
   writer/raster_formats.hpp
   writer/svg_writer.hpp
+  writer/text_image.hpp
   writer/vector/cairo_document.hpp
   writer/vector/vector_writer.hpp
+  writer/zpl_writer.hpp
 )

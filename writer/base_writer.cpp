@@ -1,5 +1,6 @@
 #include "writer/base_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -15,6 +16,10 @@
 namespace zebrant {
 
 double mm2px(double mm, double dpi) { return mm * dpi / 25.4; }
+
+double whole_dots(double mm, double dpi, double fewest) {
+  return std::max(fewest, std::round(mm2px(mm, dpi))) * 25.4 / dpi;
+}
 
 double pt2mm(double pt) { return pt * 0.352777778; }
 

@@ -28,6 +28,9 @@ inline constexpr double kDefaultDpi = 300.0;
 
 // Millimetres to pixels at `dpi`, not rounded.
 double mm2px(double mm, double dpi = kDefaultDpi);
+// `mm` rounded to the nearest whole number of dots at `dpi`, at least
+// `fewest`, and given back in mm.
+double whole_dots(double mm, double dpi, double fewest);
 // Points to millimetres.
 double pt2mm(double pt);
 

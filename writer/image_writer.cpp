@@ -54,16 +54,6 @@ bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
   return true;
 }
 
-namespace {
-
-// `mm` rounded to the nearest whole number of dots at `dpi`, at least
-// `fewest`, and given back in mm.
-double whole_dots(double mm, double dpi, double fewest) {
-  return std::max(fewest, std::round(mm2px(mm, dpi))) * 25.4 / dpi;
-}
-
-}  // namespace
-
 double ImageWriter::effective_module_width() const {
   return snap_to_dots ? whole_dots(module_width, dpi, 1) : module_width;
 }

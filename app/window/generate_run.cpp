@@ -14,6 +14,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "app/issued_numbers.hpp"
+#include "app/numbers_database.hpp"
+#include "app/numbers_source.hpp"
 #include "app/sheet_run.hpp"
 #include "app/window/labrivo_window.hpp"
 #include "app/window/ruled_field.hpp"
@@ -54,6 +57,7 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
   running_ = true;
   QWidget* focused = focusWidget();  // locking takes the focus away
   lock_form(true);
+  bool failed = false;
   // Nothing may escape a Qt slot: it would end the program. A failed run has
   // moved the number field on only past the sheets it saved.
   try {
@@ -73,12 +77,16 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
           verification_summary(run.verification.labels_verified, run.n, verify_labels())));
     }
   } catch (const std::exception& error) {
+    failed = true;
     report_failure(QString::fromUtf8(error.what()));
   } catch (...) {
+    failed = true;
     report_failure(QStringLiteral("The run ended with an unknown error."));
   }
   lock_form(false);
   running_ = false;
+  // Other workstations may have issued numbers meanwhile.
+  if (!failed) take_numbers_source();
   if (focused) focused->setFocus();
   if (stop_requested_) close();
 }
@@ -130,6 +138,26 @@ bool Labrivo::print_last_run(QPrinter& printer) {
   } catch (const std::exception& error) {
     report_failure(QString::fromUtf8(error.what()));
     return false;
+  }
+}
+
+void Labrivo::take_numbers_source(const std::filesystem::path& folder) {
+  numbers_source_->setText(QStringLiteral("Numbers from this folder"));
+  try {
+    const auto conninfo = configured_database(folder);
+    if (!conninfo) return;
+    numbers_source_->setText(QStringLiteral("Numbers from ") +
+                             QString::fromStdString(database_description(*conninfo)));
+    NumbersDatabase database(*conninfo);
+    numbers_source_->setText(QStringLiteral("Numbers from ") +
+                             QString::fromStdString(database.description()));
+    const long long next = database.next_free(label_letter_code(letter_code()));
+    bool reads = false;
+    const long long typed = code->text().toLongLong(&reads);
+    if (next < 1'000'000 && (!reads || next > typed))
+      code->setText(QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0')));
+  } catch (const std::exception& error) {
+    report_failure(QString::fromUtf8(error.what()));
   }
 }
 

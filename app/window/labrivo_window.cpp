@@ -92,6 +92,11 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   message_->setStyleSheet(QStringLiteral("color: #b00020;"));
   message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
+  // Where the numbers come from: the folder, or the shared numbers database.
+  numbers_source_ = new QLabel(this);
+  numbers_source_->setObjectName(QStringLiteral("numbersSource"));
+  numbers_source_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
   // Printing at true size: the run's PDF, and printing the last run's sheets.
   save_pdf_ = new QCheckBox(QStringLiteral("Also save a true-size PDF"), this);
   save_pdf_->setObjectName(QStringLiteral("savePdf"));
@@ -128,7 +133,8 @@ void Labrivo::place_widgets() {
   grid->addWidget(reprint_button_, 6, 2, Qt::AlignCenter);
   grid->addWidget(save_pdf_, 7, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(print_button_, 7, 2, Qt::AlignCenter);
-  grid->addWidget(message_, 8, 0, 1, -1);
+  grid->addWidget(numbers_source_, 8, 0, 1, -1);
+  grid->addWidget(message_, 9, 0, 1, -1);
 }
 
 std::string Labrivo::top_text() const { return topText->text().toStdString(); }

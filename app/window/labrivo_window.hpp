@@ -57,6 +57,12 @@ class Labrivo : public QWidget, public Form {
   // Ticks or clears the "Verify labels" checkbox.
   void set_verify_labels(bool verify);
 
+  // Shows where the label numbers of `folder` come from ("this folder", or
+  // "database herbarium on db.example.org") and, from a database, puts its
+  // next free number in the number field when that is higher. A database
+  // that cannot be used is named in the message line.
+  void take_numbers_source(const std::filesystem::path& folder = ".");
+
  public slots:
   // The Generate button: one whole run with the form locked. A failure ends the
   // run and is shown in the message line and on standard error.
@@ -101,6 +107,7 @@ class Labrivo : public QWidget, public Form {
   QSpinBox* start_slot_;
   QPushButton* reprint_button_;
   QLabel* message_;
+  QLabel* numbers_source_;
   QCheckBox* save_pdf_;
   QPushButton* print_button_;
   std::vector<std::filesystem::path> last_sheets_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/numbers_source.hpp"
 #include "app/print_calibration.hpp"
 #include "support/expect_error.hpp"
 #include "support/tools.hpp"
@@ -127,6 +128,10 @@ TEST(IniFile, EveryDocumentedExampleIsReadAsWritten) {
   // The reader of each file whose examples the documentation shows.
   const std::map<std::string, std::function<void(const std::string&)>> readers = {
       {kCalibrationFileName, [](const std::string& text) { parse_calibration(text); }},
+      {kNumbersConfigFileName,
+       [](const std::string& text) {
+         EXPECT_TRUE(database_in_numbers_file(parse_ini(text, kNumbersConfigFileName)).has_value()) << text;
+       }},
   };
   int calibration_examples = 0;
   for (const DocumentedExample& example : documented_examples()) {

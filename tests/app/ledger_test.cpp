@@ -19,7 +19,7 @@ using zebrant::testing::write_file;
 
 const LedgerEntry kFirstSheet{
     "2026-12-14T09:05:00Z", "anna", "herb-pc", "XYZ", "000001", "000052", "XYZ000001-000052 barcodes.png",
-    LedgerKind::issued};
+    LedgerKind::issued,     ""};
 
 TEST(Ledger, LinesAreCsvWithQuotesOnlyWhereNeeded) {
   const struct {
@@ -29,10 +29,14 @@ TEST(Ledger, LinesAreCsvWithQuotesOnlyWhereNeeded) {
       {kFirstSheet,
        "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,XYZ000001-000052 barcodes.png,issued\n"},
       {{"2026-01-02T03:04:05Z", "Smith, Anna", "pc \"7\"", "", "000100", "000100",
-        "000100-000100 reprint barcodes.png", LedgerKind::reprint},
+        "000100-000100 reprint barcodes.png", LedgerKind::reprint, ""},
        "2026-01-02T03:04:05Z,\"Smith, Anna\",\"pc \"\"7\"\"\",,000100,000100,000100-000100 reprint "
        "barcodes.png,"
        "reprint\n"},
+      // A layout other than the 52-up sheet: a ninth field; lines without one stay as they were.
+      {{"2026-01-02T03:04:05Z", "anna", "pc", "XYZ", "000001", "000015", "XYZ000001-000015 barcodes.png",
+        LedgerKind::issued, "letter-30"},
+       "2026-01-02T03:04:05Z,anna,pc,XYZ,000001,000015,XYZ000001-000015 barcodes.png,issued,letter-30\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ledger_line(c.entry), c.line);
@@ -68,9 +72,9 @@ TEST(Ledger, MalformedLinesAreReportedWithTheirLineNumber) {
   } cases[] = {
       {good + "\n", "Line 1 of the ledger 'L' is not its header"},
       {"time,user\n" + good + "\n", "Line 1 of the ledger 'L' is not its header"},
-      {header + good + "\n\n", "Line 3 of the ledger 'L' has 1 field, not 8"},
+      {header + good + "\n\n", "Line 3 of the ledger 'L' has 1 field, not 8 (or 9 with a layout)"},
       {header + good + "\n2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000053,000104,XYZ000053-000104 barc\n",
-       "Line 3 of the ledger 'L' has 7 fields, not 8"},
+       "Line 3 of the ledger 'L' has 7 fields, not 8 (or 9 with a layout)"},
       {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,1,52,XYZ000001-000052 barcodes.png,issued\n",
        "Line 2 of the ledger 'L' has a first number that is not six digits"},
       {header + "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,52,f,issued\n",
@@ -86,7 +90,7 @@ TEST(Ledger, MalformedLinesAreReportedWithTheirLineNumber) {
       {header + "2026-12-14T09:05:00Z,\"anna,herb-pc,XYZ,000001,000052,f,issued\n",
        "Line 2 of the ledger 'L' has broken quoting"},
       {header + std::string(3, '\0') + "\n",
-       "Line 2 of the ledger 'L' has 1 field, not 8: \"\\x00\\x00\\x00\""},
+       "Line 2 of the ledger 'L' has 1 field, not 8 (or 9 with a layout): \"\\x00\\x00\\x00\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);

@@ -47,6 +47,26 @@ TEST_F(RasterCommandLineTest, ImageSizeFollowsTheWriterOptions) {
   }
 }
 
+// A ZPL label is sized in whole printer dots. 123456L is 143 modules of
+// 0.2 mm: 2.36 dots at 300 dpi, printed as 2, and the 2.54 mm quiet zones are
+// 30 dots: 2 x 30 + 143 x 2 = 346. The 15 mm bars are 177 dots (14.986 mm), so the
+// label is 1 + 14.986 + 1 + 1.764 + 5 = 23.750 mm high: 280.5 dots, 281.
+TEST_F(CommandLineTest, ZplLabelsAreSizedInWholePrinterDots) {
+  for (const bool verify : {false, true}) {
+    if (verify && !build_config::has_decoder) continue;
+    std::vector<std::string> arguments = {"create", kCode, "label", "-t", "zpl", "--dpi", "300"};
+    if (verify) arguments.push_back("--verify");
+    const CommandResult result = run_zebrant(arguments);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "New barcode saved as " + here("label.zpl") + ".\n");
+    const std::string zpl = read_file("label.zpl");
+    EXPECT_TRUE(zpl.starts_with("^XA\n^CI28\n^PW346\n^LL281\n")) << zpl;
+    EXPECT_TRUE(zpl.ends_with("^XZ\n")) << zpl;
+    // The first bar: a box two dots wide after the quiet zone, as tall as the bars.
+    EXPECT_NE(zpl.find("^FO30,12^GB2,177,2^FS"), std::string::npos) << zpl;
+  }
+}
+
 TEST_F(CommandLineTest, SvgTakesTheModuleSizeAndIgnoresSnapping) {
   const CommandResult plain =
       run_zebrant({"create", kCode, "plain", "--module-width", "0.25", "--module-height", "10"});

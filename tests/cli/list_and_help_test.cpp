@@ -19,7 +19,7 @@ TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
       "code128, code39, ean, ean13, ean14, ean8, gs1, gs1_128, gtin, isbn, isbn10, isbn13, issn, itf, jan, "
       "pzn, upc, upca";
   EXPECT_EQ(result.out, "\nZebrant available barcode formats:\n" + names +
-                            "\n\n\nAvailable image formats\nStandard: svg\n" + image_line + "\n" +
+                            "\n\n\nAvailable image formats\nStandard: svg, zpl\n" + image_line + "\n" +
                             vector_line + "\n\n\n");
 }
 
@@ -27,7 +27,7 @@ TEST_F(CommandLineTest, HelpShowsDescriptionActionsEpilogAndDefaults) {
   const std::string epilog =
       (raster_output_available()
            ? "Image output enabled, use --type option to give image format (png, jpeg, ...)."
-           : "Image output disabled (FreeType/libpng not found), --type option disabled.") +
+           : "Image output disabled (FreeType/libpng not found), --type offers svg and zpl.") +
       std::string(" Qt 6 not found, gui action disabled.");
 
   const CommandResult main_help = run_zebrant({"--help"});
@@ -49,9 +49,9 @@ TEST_F(CommandLineTest, HelpShowsDescriptionActionsEpilogAndDefaults) {
     EXPECT_NE(create_help.out.find(part), std::string::npos) << part << "\n---\n" << create_help.out;
   }
   const bool offers_type = create_help.out.find("Type of output [default: svg].") != std::string::npos;
-  EXPECT_EQ(offers_type, raster_output_available()) << create_help.out;
-  const bool offers_dpi = create_help.out.find("--dpi N") != std::string::npos;
-  EXPECT_EQ(offers_dpi, raster_output_available()) << create_help.out;
+  // Labels for thermal printers need neither imaging nor cairo.
+  EXPECT_TRUE(offers_type) << create_help.out;
+  EXPECT_NE(create_help.out.find("--dpi N"), std::string::npos) << create_help.out;
 }
 
 }  // namespace

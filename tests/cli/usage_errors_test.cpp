@@ -89,15 +89,18 @@ TEST_F(RasterCommandLineTest, WriterOptionsOutOfRangeAreUsageErrors) {
        "Usage: zebrant create ",
        dpi_without_image},
       {{"create", "12345", "label", "--dpi"}, "Usage: zebrant create ", "--dpi: 1 required N missing"},
+      {{"create", "12345", "label", "-t", "zpl", "--dpi", "250"},
+       "Usage: zebrant create ",
+       "--dpi takes 203, 300 or 600 for zpl output, the printer's resolution, not '250'."},
   };
   expect_usage_errors(cases);
 }
 
-TEST_F(CommandLineTest, TypeOptionIsNotOfferedWithoutRasterOutput) {
+TEST_F(CommandLineTest, ImageTypesAreRefusedWithoutRasterOutput) {
   if (raster_output_available()) GTEST_SKIP() << "this build has raster output";
   expect_usage_errors({{{"create", "12345", "label", "-t", "png"},
                         "Usage: zebrant create ",
-                        "Unrecognised arguments: -t png."}});
+                        "Unknown type PNG. Try list action for available types."}});
 }
 
 TEST_F(CommandLineTest, VersionAndErrorsNameTheProgramAsInvoked) {

@@ -4,9 +4,13 @@
 
 namespace zebrant::testing {
 
-std::vector<DecodedSymbol> zxing_symbols(const std::string& image_path) {
+std::vector<DecodedSymbol> zxing_symbols(const std::string& image_path,
+                                         const std::vector<std::string>& extra) {
   // One line per symbol: the file name, the format and the text in double quotes.
-  const CommandResult result = run_command({"ZXingReader", "-1", image_path});
+  std::vector<std::string> arguments{"ZXingReader", "-1"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(image_path);
+  const CommandResult result = run_command(arguments);
   std::vector<DecodedSymbol> symbols;
   std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) {

@@ -253,7 +253,7 @@ TEST(ReprintProgram, AMalformedLedgerStopsEveryRun) {
     const auto result = run_command(arguments);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err,
-              "labrivo: Line 3 of the ledger './labels-issued.csv' has 6 fields, not 8: "
+              "labrivo: Line 3 of the ledger './labels-issued.csv' has 6 fields, not 8 (or 9 with a layout): "
               "\"2026-12-14T09:06:00Z,anna,pc,XYZ,000053,000104\". Runs in this folder refuse to guess which "
               "numbers are issued; correct the line by hand. Nothing was made.\n");
   }

@@ -1,0 +1,198 @@
+#include "app/label_composer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "app/caption_fit.hpp"
+#include "core/shown_text.hpp"
+#include "symbology/registry.hpp"
+#include "writer/image_writer.hpp"
+#include "writer/text_image.hpp"
+
+namespace labrivo {
+
+using zebrant::Image;
+
+namespace {
+
+constexpr zebrant::Rgba kWhite{255, 255, 255, 255};
+constexpr double kPaddingMm = 1.0;    // kept free inside the label's edges
+constexpr double kMostTextMm = 3.5;   // the height of a text row on a large label
+constexpr double kTextShare = 0.16;   // of the label's inner height, per text row
+constexpr double kLeastBarsMm = 4.0;  // bars lower than this scan poorly
+constexpr double kTextEm = 0.8;       // of a text row's height
+
+std::string millimetres(int pixels, int dpi) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::round(pixels * 254.0 / dpi) / 10;
+  return out.str();
+}
+
+std::string symbology_name(const std::string& symbology) {
+  if (symbology == "code39") return "Code 39";
+  if (symbology == "code128") return "Code 128";
+  if (symbology == "qr") return "QR Code";
+  return "Data Matrix";
+}
+
+std::unique_ptr<zebrant::Barcode> make_symbol(const LabelLayout& layout, const std::string& data,
+                                              std::shared_ptr<zebrant::BaseWriter> writer) {
+  zebrant::ConstructorOptions options;
+  if (layout.symbology == "code39") options.set("add_checksum", false);
+  try {
+    return zebrant::get(layout.symbology, data, std::move(writer), options);
+  } catch (const std::exception& error) {
+    throw layout_error(layout, "data",
+                       symbology_name(layout.symbology) + " cannot encode \"" + zebrant::shown_text(data) +
+                           "\": " + error.what());
+  }
+}
+
+// The symbol at the layout's resolution, every module whole dots, without
+// text: for a linear symbol only its bars, `bars` pixels high, between its
+// quiet zones; a two-dimensional one whole.
+Image symbol_image(const LabelLayout& layout, const std::string& data, int bars) {
+  auto symbol = make_symbol(layout, data, std::make_shared<zebrant::ImageWriter>());
+  const double module_height =
+      layout.two_dimensional() ? layout.module_width_mm : (bars + 2) * 25.4 / layout.dpi;
+  const zebrant::WriterOptions options{{"module_width", layout.module_width_mm},
+                                       {"module_height", module_height},
+                                       {"dpi", layout.dpi},
+                                       {"snap_to_dots", true},
+                                       {"write_text", false},
+                                       {"text", ""}};
+  Image image = std::get<Image>(symbol->render(options));
+  // The layout engine leaves 1 mm above the modules and below them.
+  const int top = static_cast<int>(std::ceil(zebrant::mm2px(1.0, layout.dpi)));
+  if (layout.two_dimensional()) return image.crop(0, top, image.width() - 1, image.height() - 1 - top);
+  return image.crop(0, top, image.width() - 1, top + bars - 1);
+}
+
+// One text row: `text` centred in `height` pixels, shrunk evenly when it is
+// wider than `width`.
+Image text_row(const std::string& text, int width, int height) {
+  const Image line = zebrant::text_line_image(text, height * kTextEm, height);
+  if (line.width() <= width) return line;
+  const int shrunk_height = std::max(1, static_cast<int>(std::lround(height * double(width) / line.width())));
+  Image row(width, height, zebrant::PixelFormat::RGB, kWhite);
+  row.paste(shrink_by_area(line, width, shrunk_height), 0, (height - shrunk_height) / 2);
+  return row;
+}
+
+// The first of `keys` that the layout's file sets: the value to change.
+std::string blamed_key(const LabelLayout& layout, std::initializer_list<const char*> keys) {
+  for (const char* key : keys)
+    if (layout.key_lines.contains(key)) return key;
+  return *keys.begin();
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The texts a label prints, top to bottom.
+std::vector<std::string> printed_texts(const LabelLayout& layout, const LabelTexts& texts) {
+  std::vector<std::string> rows;
+  if (layout.header_lines) {
+    for (const std::string* line : {&texts.top_text, &texts.bottom_text})
+      if (!blank(*line)) rows.push_back(*line);
+  }
+  if (layout.number_text) rows.push_back(texts.number_text);
+  return rows;
+}
+
+// Stacks `rows` of `row_height` centred on column `centre` from row `top` on.
+void paste_rows(Image& label, const std::vector<std::string>& rows, int centre, int top, int width,
+                int row_height) {
+  for (const std::string& text : rows) {
+    const Image row = text_row(text, width, row_height);
+    label.paste(row, centre - row.width() / 2, top);
+    top += row_height;
+  }
+}
+
+Image compose(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
+  const auto [width, height] = label_pixels(layout);
+  const int pad = pixels_of(kPaddingMm, layout.dpi);
+  const int inner_width = width - 2 * pad, inner_height = height - 2 * pad;
+  const std::vector<std::string> rows = printed_texts(layout, texts);
+  const int row_height = rows.empty() ? 0
+                                      : std::min<int>(std::lround(inner_height * kTextShare),
+                                                      pixels_of(kMostTextMm, layout.dpi));
+  const int text_height = row_height * static_cast<int>(rows.size());
+  Image label(width, height, zebrant::PixelFormat::RGB, kWhite);
+
+  if (!layout.two_dimensional()) {
+    const int bars = inner_height - text_height;
+    if (bars < pixels_of(kLeastBarsMm, layout.dpi)) {
+      throw layout_error(layout, "label_height_mm",
+                         "a label " + millimetres(height, layout.dpi) + " mm high leaves " +
+                             millimetres(std::max(bars, 0), layout.dpi) +
+                             " mm for the bars beside its texts; bars need at least 4 mm");
+    }
+    const Image symbol = symbol_image(layout, data, bars);
+    // The quiet zones may reach into the label's padding, not past its edges.
+    if (symbol.width() > width) {
+      throw layout_error(layout, blamed_key(layout, {"data", "module_width_mm", "symbology"}),
+                         "the " + symbology_name(layout.symbology) + " symbol of \"" +
+                             zebrant::shown_text(data) + "\" is " + millimetres(symbol.width(), layout.dpi) +
+                             " mm wide with its quiet zones, wider than the label's " +
+                             millimetres(width, layout.dpi) + " mm");
+    }
+    const int header_rows = static_cast<int>(rows.size()) - (layout.number_text ? 1 : 0);
+    label.paste(symbol, (width - symbol.width()) / 2, pad + header_rows * row_height);
+    paste_rows(label, {rows.begin(), rows.begin() + header_rows}, width / 2, pad, inner_width, row_height);
+    if (layout.number_text)
+      paste_rows(label, {rows.back()}, width / 2, pad + header_rows * row_height + bars, inner_width,
+                 row_height);
+    return label;
+  }
+
+  const Image symbol = symbol_image(layout, data, 0);
+  const int side = std::max(symbol.width(), symbol.height());
+  // Beside the texts on a wide label, above them on a tall one.
+  const bool beside = width >= height * 3 / 2;
+  const int room_height = beside ? height : height - text_height - pad;
+  const int room_width = beside ? width - pad - text_height : width;
+  if (side > room_height || side > room_width) {
+    throw layout_error(layout, blamed_key(layout, {"data", "module_width_mm", "symbology"}),
+                       "the " + symbology_name(layout.symbology) + " symbol of \"" +
+                           zebrant::shown_text(data) + "\" is " + millimetres(side, layout.dpi) +
+                           " mm square at a module of " +
+                           millimetres(pixels_of(layout.module_width_mm, layout.dpi), layout.dpi) +
+                           " mm, too large for the label; shorten the data or make the modules smaller");
+  }
+  if (beside) {
+    label.paste(symbol, 0, (height - symbol.height()) / 2);
+    const int left = symbol.width(), text_width = width - pad - left;
+    paste_rows(label, rows, left + text_width / 2, (height - text_height) / 2, text_width, row_height);
+  } else {
+    label.paste(symbol, (width - symbol.width()) / 2, 0);
+    paste_rows(label, rows, width / 2, symbol.height(), inner_width, row_height);
+  }
+  return label;
+}
+
+}  // namespace
+
+int pixels_of(double mm, int dpi) { return static_cast<int>(std::lround(zebrant::mm2px(mm, dpi))); }
+
+LabelPixels label_pixels(const LabelLayout& layout) {
+  return {pixels_of(layout.label_width_mm, layout.dpi), pixels_of(layout.label_height_mm, layout.dpi)};
+}
+
+Image compose_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
+  return compose(layout, data, texts);
+}
+
+void check_label_fits(const LabelLayout& layout, const std::string& data) {
+  compose(layout, data, LabelTexts{"X", "X", data});
+}
+
+zebrant::ExpectedReading label_data_reading(const LabelLayout& layout, const std::string& data) {
+  auto symbol = make_symbol(layout, data, nullptr);
+  return {zebrant::expected_reading(*symbol).format, data};
+}
+
+}  // namespace labrivo

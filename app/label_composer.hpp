@@ -1,0 +1,44 @@
+// One label of a layout drawn at the layout's resolution: the header lines, the
+// symbol and the plain-text number inside the label's rectangle, centred, the
+// texts scaled down (never cut) when the label is small. A linear symbol lies
+// between the header lines and the number; a two-dimensional one beside the
+// texts on a wide label, above them on a tall one.
+#pragma once
+
+#include <string>
+
+#include "app/label_layout.hpp"
+#include "symbology/read_back.hpp"
+#include "writer/image.hpp"
+
+namespace labrivo {
+
+// What one label shows besides its symbol.
+struct LabelTexts {
+  std::string top_text;
+  std::string bottom_text;
+  std::string number_text;  // letter code and number, as the label prints them
+};
+
+// `mm` in whole pixels at `dpi`, rounded.
+int pixels_of(double mm, int dpi);
+
+// The label's width and height in pixels at the layout's dpi.
+struct LabelPixels {
+  int width, height;
+};
+LabelPixels label_pixels(const LabelLayout& layout);
+
+// The label that encodes `data`, `label_pixels` in size. Throws LayoutError
+// when the symbol does not fit the label, or `data` is nothing its symbology
+// encodes.
+zebrant::Image compose_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts);
+
+// Throws LayoutError unless a label of `layout` can show `data` (with two
+// header lines and its number, the most a label holds).
+void check_label_fits(const LabelLayout& layout, const std::string& data);
+
+// What the label's symbol must read back as: exactly `data`.
+zebrant::ExpectedReading label_data_reading(const LabelLayout& layout, const std::string& data);
+
+}  // namespace labrivo

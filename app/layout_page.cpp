@@ -1,0 +1,48 @@
+#include "app/layout_page.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "app/label_composer.hpp"
+
+namespace labrivo {
+
+namespace {
+
+zebrant::Image blank_page(const LabelLayout& layout) {
+  const auto [width, height] = label_pixels(layout);
+  if (layout.stock == Stock::roll) {
+    const int gap = pixels_of(kRollGapMm, layout.dpi);
+    return {width, layout.labels_per_page * (height + gap) - gap, zebrant::PixelFormat::RGB,
+            zebrant::Rgba{255, 255, 255, 255}};
+  }
+  return {pixels_of(layout.paper_width_mm, layout.dpi), pixels_of(layout.paper_height_mm, layout.dpi),
+          zebrant::PixelFormat::RGB, zebrant::Rgba{255, 255, 255, 255}};
+}
+
+}  // namespace
+
+LayoutPage::LayoutPage(const LabelLayout& layout) : layout_(layout), image_(blank_page(layout)) {}
+
+zebrant::PixelRect LayoutPage::cell_rect(int cell) const {
+  if (cell < 0 || cell >= layout_.cells_per_page()) {
+    throw std::out_of_range("Label " + std::to_string(cell) + " does not exist on a page of " +
+                            std::to_string(layout_.cells_per_page()) + ".");
+  }
+  const auto [width, height] = label_pixels(layout_);
+  int left = 0, top = 0;
+  if (layout_.stock == Stock::roll) {
+    top = cell * (height + pixels_of(kRollGapMm, layout_.dpi));
+  } else {
+    left = pixels_of(layout_.left_mm + (cell % layout_.columns) * layout_.pitch_x_mm, layout_.dpi);
+    top = pixels_of(layout_.top_mm + (cell / layout_.columns) * layout_.pitch_y_mm, layout_.dpi);
+  }
+  return {left, top, left + width - 1, top + height - 1};
+}
+
+void LayoutPage::place(int cell, const zebrant::Image& label) {
+  const zebrant::PixelRect rect = cell_rect(cell);
+  image_.paste(label, rect.left, rect.top);
+}
+
+}  // namespace labrivo

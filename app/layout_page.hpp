@@ -1,0 +1,32 @@
+// One page of a layout as an image at the layout's resolution: the paper of a
+// sheet with every label at its place, or a roll's run unit as a preview, its
+// labels one under the other with the gap of the roll's backing between them.
+#pragma once
+
+#include "app/label_layout.hpp"
+#include "writer/image.hpp"
+
+namespace labrivo {
+
+// The backing left between the labels of a roll's preview.
+inline constexpr double kRollGapMm = 2.0;
+
+class LayoutPage {
+ public:
+  // An opaque white page.
+  explicit LayoutPage(const LabelLayout& layout);
+
+  // The pixels of cell `cell` (from 0, along the rows).
+  zebrant::PixelRect cell_rect(int cell) const;
+  // Puts a label, composed for this layout, into cell `cell`.
+  void place(int cell, const zebrant::Image& label);
+
+  const zebrant::Image& image() const { return image_; }
+  zebrant::Image& pixels() { return image_; }
+
+ private:
+  const LabelLayout& layout_;
+  zebrant::Image image_;
+};
+
+}  // namespace labrivo
