@@ -41,46 +41,39 @@ long long NumbersDatabase::next_free(const std::string& letter_code) {
       .number(0, 0);
 }
 
-NumbersDatabase::Reservation NumbersDatabase::reserve(
-    const std::string& letter_code, long long count, long long at_least, const RangeOwner& owner,
-    const std::function<std::string(long long, long long)>& file_name) {
-  Transaction transaction(connection_);
-  // The row lock makes concurrent reservations of one letter code take turns.
-  const std::string lock = "SELECT next_free FROM labrivo.next_numbers WHERE letter_code = $1 FOR UPDATE";
-  QueryResult locked = connection_.run(lock, {letter_code});
-  if (locked.rows() == 0) {
-    connection_.run(
-        "INSERT INTO labrivo.next_numbers (letter_code, next_free) VALUES ($1, 0) ON CONFLICT DO NOTHING",
-        {letter_code});
-    locked = connection_.run(lock, {letter_code});
+NumbersDatabase::Reservation NumbersDatabase::reserve(const std::string& letter_code, long long count,
+                                                      long long at_least, const RangeOwner& owner,
+                                                      const FileNaming& file) {
+  // One statement, so one round trip and one transaction. Inserting or
+  // updating the letter code's row in next_numbers locks it: concurrent
+  // reservations of one letter code wait for each other, and each then
+  // continues from the number the one before it left. The highest issued
+  // number counts too, so that ranges written by any other client are skipped.
+  const std::string sql =
+      "WITH taken AS ("
+      " INSERT INTO labrivo.next_numbers AS n (letter_code, next_free)"
+      " VALUES ($1, greatest($2::integer, (SELECT coalesce(max(last_number) + 1, 0) FROM labrivo.ranges"
+      "  WHERE letter_code = $1 AND kind = 'issued')) + $3::integer)"
+      " ON CONFLICT (letter_code) DO UPDATE SET next_free = greatest(n.next_free, $2::integer,"
+      "  (SELECT coalesce(max(last_number) + 1, 0) FROM labrivo.ranges WHERE letter_code = $1"
+      "  AND kind = 'issued')) + $3::integer"
+      " RETURNING n.next_free - $3::integer AS first_number)"
+      " INSERT INTO labrivo.ranges (letter_code, first_number, last_number, kind, state, user_name, host, "
+      "folder,"
+      " file_name) SELECT $1, first_number, first_number + $3::integer - 1, 'issued', 'reserved', $4, $5, $6,"
+      " $7 || lpad(first_number::text, 6, '0') || '-' || lpad((first_number + $3::integer - 1)::text, 6, '0')"
+      " || $8 FROM taken RETURNING id, first_number";
+  try {
+    const QueryResult taken = connection_.run(sql, {letter_code, text(at_least), text(count), owner.user,
+                                                    owner.host, owner.folder, file.prefix, file.suffix});
+    return {taken.number(0, 0), taken.number(0, 1)};
+  } catch (const StatementRefused& refused) {
+    if (refused.sqlstate() != "23514") throw;  // check_violation: past 999999
   }
-  // Read after the lock is held, so that it sees every range committed before.
-  const long long after_issued = connection_
-                                     .run(
-                                         "SELECT coalesce(max(last_number) + 1, 0) FROM labrivo.ranges"
-                                         " WHERE letter_code = $1 AND kind = 'issued'",
-                                         {letter_code})
-                                     .number(0, 0);
-  const long long first = std::max({locked.number(0, 0), after_issued, at_least});
-  const long long last = first + count - 1;
-  if (last >= kNumbersInAll) {
-    throw DatabaseError("The numbers " + description() + " has no " + std::to_string(count) +
-                        " label numbers of " + letter_code + " left after " + letter_code +
-                        six(std::max(first - 1, 0LL)) + " (the last is " + letter_code + "999999).");
-  }
-  const long long id =
-      connection_
-          .run(
-              "INSERT INTO labrivo.ranges (letter_code, first_number, last_number, kind, state, user_name, "
-              "host,"
-              " folder, file_name) VALUES ($1, $2, $3, 'issued', 'reserved', $4, $5, $6, $7) RETURNING id",
-              {letter_code, text(first), text(last), owner.user, owner.host, owner.folder,
-               file_name(first, last)})
-          .number(0, 0);
-  connection_.run("UPDATE labrivo.next_numbers SET next_free = $2 WHERE letter_code = $1",
-                  {letter_code, text(last + 1)});
-  transaction.commit();
-  return {id, first};
+  throw DatabaseError("The numbers " + description() + " has no " + std::to_string(count) +
+                      " label numbers of " + letter_code + " left after " + letter_code +
+                      six(std::max(next_free(letter_code), at_least) - 1) + " (the last is " + letter_code +
+                      "999999).");
 }
 
 long long NumbersDatabase::reserve_reprint(const std::string& letter_code, long long first, long long last,
@@ -94,7 +87,13 @@ long long NumbersDatabase::reserve_reprint(const std::string& letter_code, long 
 }
 
 void NumbersDatabase::mark_saved(long long id) {
-  connection_.run("UPDATE labrivo.ranges SET state = 'saved', saved_at = now() WHERE id = $1", {text(id)});
+  // Without waiting for the server's disk: a mark lost in a server crash only
+  // leaves the range reserved (never issued again), and the folder's next run
+  // finds its sheet and marks it. A reservation, by contrast, waits.
+  connection_.run(
+      "WITH asynchronous AS (SELECT set_config('synchronous_commit', 'off', true))"
+      " UPDATE labrivo.ranges SET state = 'saved', saved_at = now() FROM asynchronous WHERE id = $1",
+      {text(id)});
 }
 
 void NumbersDatabase::mark_found_sheets_saved(const RangeOwner& owner) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,17 +53,21 @@ class NumbersDatabase {
   // The next free number of `letter_code`: the first after every issued range.
   long long next_free(const std::string& letter_code);
 
-  // Takes `count` new numbers of `letter_code` in one transaction, from the
+  // The file name of a range: prefix, first number, "-", last number, suffix.
+  struct FileNaming {
+    std::string prefix;
+    std::string suffix;
+  };
+
+  // Takes `count` new numbers of `letter_code` in one statement, from the
   // higher of the next free number and `at_least`, recorded as reserved for
-  // the file `file_name(first, last)`. Throws DatabaseError, also when no
-  // numbers are left.
+  // the file `file` names. Throws DatabaseError, also when no numbers are left.
   struct Reservation {
     long long id;
     long long first;
   };
   Reservation reserve(const std::string& letter_code, long long count, long long at_least,
-                      const RangeOwner& owner,
-                      const std::function<std::string(long long, long long)>& file_name);
+                      const RangeOwner& owner, const FileNaming& file);
 
   // Records labels made again, `first` to `last`, as a reserved reprint.
   long long reserve_reprint(const std::string& letter_code, long long first, long long last,

@@ -399,10 +399,12 @@ void SheetRun::reserve_page_range(long long labels) {
                                              increment_code_of(next_label + labels - 1), true);
     page_range_ = database_->reserve_reprint(code, next_label, next_label + labels - 1, range_owner(), name);
   } else {
-    const auto reserved =
-        database_->reserve(code, labels, next_label, range_owner(), [&](long long first, long long last) {
-          return sheet_file_name(page.letter_code, increment_code_of(first), increment_code_of(last), false);
-        });
+    // The sheet's name with the numbers left out: what comes before the first
+    // and after the last.
+    const std::string unnumbered = sheet_file_name(page.letter_code, "", "", false);
+    const std::size_t dash = unnumbered.rfind('-');
+    const auto reserved = database_->reserve(code, labels, next_label, range_owner(),
+                                             {unnumbered.substr(0, dash), unnumbered.substr(dash + 1)});
     page_range_ = reserved.id;
     // The page's labels carry the reserved numbers; another workstation may
     // have taken those between this run's pages.

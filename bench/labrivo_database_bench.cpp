@@ -20,19 +20,19 @@ void BM_ReserveAndMarkPage(benchmark::State& state) {
     return;
   }
   labrivo::NumbersDatabase database(conninfo);
-  // A letter code of its own, so that repeated runs start from nothing.
-  const std::string code = "B" + std::to_string(::getpid() % 100000);
   const labrivo::RangeOwner owner{"bench", "bench-host", "/bench"};
-  const auto name = [](long long first, long long last) {
-    return std::to_string(first) + "-" + std::to_string(last) + " barcodes.png";
-  };
-  long long pages = 0;
+  const labrivo::NumbersDatabase::FileNaming name{"B", " barcodes.png"};
+  // A letter code holds 19230 pages of 52; then the next one is taken, each
+  // new to the database so that repeated runs start from nothing.
+  static long long pages = 0;
+  constexpr long long kPagesPerCode = 999'999 / 52;
   for (auto _ : state) {
+    const std::string code = "B" + std::to_string(::getpid()) + "-" + std::to_string(pages / kPagesPerCode);
     const auto reserved = database.reserve(code, 52, 1, owner, name);
     database.mark_saved(reserved.id);
-    if (++pages * 52 > 999'000) state.SkipWithError("out of numbers");
+    ++pages;
   }
-  state.SetItemsProcessed(pages);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReserveAndMarkPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
