@@ -19,6 +19,7 @@
 #include "app/numbers_source.hpp"
 #include "app/sheet_run.hpp"
 #include "app/window/labrivo_window.hpp"
+#include "app/window/layout_choice.hpp"
 #include "app/window/ruled_field.hpp"
 #include "app/window/sheet_printer.hpp"
 
@@ -62,6 +63,7 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
   // moved the number field on only past the sheets it saved.
   try {
     SheetRun run(*this);
+    run.use_layout(layout_->chosen());
     if (save_pdf_->isChecked()) run.also_write_pdf(read_calibration());
     struct KeepSheets {  // also those of a run that ended early
       SheetRun& run;

@@ -8,9 +8,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "app/field_rules.hpp"
 #include "app/label_sheet.hpp"
+#include "app/page_preview.hpp"
+#include "app/window/layout_choice.hpp"
 #include "app/window/ruled_field.hpp"
 
 namespace labrivo {
@@ -27,6 +32,8 @@ QProgressBar* new_progress_bar(const char* name, QWidget* parent) {
   bar->setMinimumWidth(100);
   return bar;
 }
+
+constexpr int kPreviewWidth = 520, kPreviewHeight = 400;
 
 QLabel* new_caption(const char* text, QWidget* parent) {
   auto* caption = new QLabel(QString::fromLatin1(text), parent);
@@ -105,7 +112,46 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   print_button_->setEnabled(false);  // until a run has saved sheets
   connect(print_button_, &QPushButton::clicked, this, &Labrivo::print);
 
+  // Which stock to print on, and the first page as it will come out.
+  layout_ = new LayoutChoice(this);
+  layout_->setToolTip(QStringLiteral("The label stock: sheets, label sheets or a thermal roll."));
+  preview_ = new QLabel(this);
+  preview_->setObjectName(QStringLiteral("preview"));
+  preview_->setAlignment(Qt::AlignCenter);
+  preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+  preview_->setStyleSheet(QStringLiteral("background: #e8e8e8;"));
+  preview_timer_ = new QTimer(this);
+  preview_timer_->setSingleShot(true);
+  preview_timer_->setInterval(200);
+  connect(preview_timer_, &QTimer::timeout, this, &Labrivo::update_preview);
+  for (RuledField* field : {topText, bottomText, tcode, code})
+    connect(field, &RuledField::written, this, &Labrivo::schedule_preview);
+  connect(start_slot_, &QSpinBox::valueChanged, this, &Labrivo::schedule_preview);
+  connect(layout_, &LayoutChoice::layout_changed, this, &Labrivo::schedule_preview);
+
   place_widgets();
+  update_preview();
+}
+
+void Labrivo::schedule_preview() { preview_timer_->start(); }
+
+void Labrivo::update_preview() {
+  try {
+    const LabelLayout layout = layout_->chosen();
+    start_slot_->setMaximum(layout.cells_per_page());
+    const Settings values{top_text(), bottom_text(), letter_code(), number()};
+    const zebrant::Image page = preview_page(layout, values, start_slot());
+    const QImage image(page.data().data(), page.width(), page.height(), page.width() * page.channels(),
+                       page.channels() == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    preview_->setPixmap(QPixmap::fromImage(
+        image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    preview_->setToolTip(QStringLiteral("The first page of the layout %1, as it will be printed.")
+                             .arg(QString::fromStdString(layout.name)));
+  } catch (const std::exception& error) {
+    preview_->setPixmap(QPixmap());
+    preview_->setText(QStringLiteral("No preview: ") + QString::fromUtf8(error.what()));
+    preview_->setWordWrap(true);
+  }
 }
 
 void Labrivo::place_widgets() {
@@ -135,6 +181,9 @@ void Labrivo::place_widgets() {
   grid->addWidget(print_button_, 7, 2, Qt::AlignCenter);
   grid->addWidget(numbers_source_, 8, 0, 1, -1);
   grid->addWidget(message_, 9, 0, 1, -1);
+  grid->addWidget(new_caption("Layout:", this), 10, 0, Qt::AlignLeft);
+  grid->addWidget(layout_, 10, 1, 1, 2, Qt::AlignLeft);
+  grid->addWidget(preview_, 11, 0, 1, -1, Qt::AlignCenter);
 }
 
 std::string Labrivo::top_text() const { return topText->text().toStdString(); }
@@ -157,7 +206,7 @@ void Labrivo::notice(const std::string& message) { message_->setText(from_utf8(m
 void Labrivo::lock_form(bool locked) {
   for (QWidget* input :
        std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_,
-                                       start_slot_, reprint_button_, save_pdf_, verify_})
+                                       start_slot_, reprint_button_, save_pdf_, verify_, layout_})
     input->setEnabled(!locked);
   print_button_->setEnabled(!locked && !last_sheets_.empty());
 }

@@ -19,9 +19,11 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 namespace labrivo {
 
+class LayoutChoice;
 class RuledField;
 class SheetRun;
 
@@ -93,7 +95,16 @@ class Labrivo : public QWidget, public Form {
   void run_locked(const std::function<bool(SheetRun&)>& work);
   // The run's closing line (how many labels were verified), in the message line.
   void report_outcome(const QString& message);
+  // The preview follows the fields a moment after the last change.
+  void schedule_preview();
+  // Draws the first page of the chosen layout from the fields as they are now.
+  void update_preview();
 
+ public:
+  // The layout list under the form.
+  LayoutChoice* layout_choice() const { return layout_; }
+
+ private:
   RuledField* topText;
   RuledField* bottomText;
   RuledField* tcode;
@@ -110,6 +121,9 @@ class Labrivo : public QWidget, public Form {
   QLabel* numbers_source_;
   QCheckBox* save_pdf_;
   QPushButton* print_button_;
+  LayoutChoice* layout_;
+  QLabel* preview_;
+  QTimer* preview_timer_;
   std::vector<std::filesystem::path> last_sheets_;
   bool running_ = false;
   bool stop_requested_ = false;

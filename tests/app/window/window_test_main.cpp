@@ -40,5 +40,9 @@ int main(int argc, char** argv) {
     labrivo::SharedFolderTest shared;
     failures += QTest::qExec(&shared, argc, argv);
   }
+  {
+    labrivo::LayoutTest layouts;
+    failures += QTest::qExec(&layouts, argc, argv);
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -54,4 +54,15 @@ class SharedFolderTest : public QObject {
   void start_cell_and_reprint_button();
 };
 
+// The layout list and the live preview of the first page.
+class LayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { silence_offscreen_size_warnings(); }
+  void lists_the_built_ins_and_chooses_the_folders_layout();
+  void preview_follows_the_fields_and_the_layout();
+  void generate_makes_the_chosen_layouts_pages();
+};
+
 }  // namespace labrivo
