@@ -123,14 +123,14 @@ int cursor_after(FieldRule rule, std::string_view text, int cursor) {
 
 // The page count is read as a run reads it, so the line never promises a run
 // that the engine would refuse to start.
-std::string count_line(std::string_view page_count) {
+std::string count_line(std::string_view page_count, int labels_per_page) {
   long long pages = 0;
   try {
     pages = read_whole_number(page_count, "Number of pages", kMostPagesCounted);
   } catch (const std::invalid_argument&) {
     return "     0 barcodes will be generated";
   }
-  return "   " + std::to_string(pages * kLabelsPerSheet) + " barcodes will be generated";
+  return "   " + std::to_string(pages * labels_per_page) + " barcodes will be generated";
 }
 
 std::string initial_count_line() { return std::to_string(kLabelsPerSheet) + " barcodes will be generated"; }

@@ -22,8 +22,9 @@ using FieldRule = std::string (*)(std::string_view);
 int cursor_after(FieldRule rule, std::string_view text, int cursor);
 
 // The count line for a page-count text: "   " + N * 52 + " barcodes will be
-// generated", or "     0 barcodes will be generated" when it holds no whole number.
-std::string count_line(std::string_view page_count);
+// generated" (another layout's numbers a page instead of 52), or "     0
+// barcodes will be generated" when it holds no whole number.
+std::string count_line(std::string_view page_count, int labels_per_page = 52);
 // The count line shown at start, before any edit.
 std::string initial_count_line();
 

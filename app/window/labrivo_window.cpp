@@ -61,7 +61,7 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   count_line_->setObjectName(QStringLiteral("countLine"));
   count_line_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(numToMake, &RuledField::written, this, [this](const QString& pages) {
-    count_line_->setText(from_utf8(count_line(pages.toStdString())));
+    count_line_->setText(from_utf8(count_line(pages.toStdString(), numbers_per_page_)));
     // Show the new count at once; user input waits for the key handler to end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
@@ -139,6 +139,11 @@ void Labrivo::update_preview() {
   try {
     const LabelLayout layout = layout_->chosen();
     start_slot_->setMaximum(layout.cells_per_page());
+    // The count line counts the chosen layout's numbers once it is not the 52-up sheet's.
+    if (const int per_page = layout.cells_per_page() / layout.copies; per_page != numbers_per_page_) {
+      numbers_per_page_ = per_page;
+      count_line_->setText(from_utf8(count_line(page_count(), per_page)));
+    }
     const Settings values{top_text(), bottom_text(), letter_code(), number()};
     const zebrant::Image page = preview_page(layout, values, start_slot());
     const QImage image(page.data().data(), page.width(), page.height(), page.width() * page.channels(),

@@ -124,6 +124,7 @@ class Labrivo : public QWidget, public Form {
   LayoutChoice* layout_;
   QLabel* preview_;
   QTimer* preview_timer_;
+  int numbers_per_page_ = 52;  // of the chosen layout
   std::vector<std::filesystem::path> last_sheets_;
   bool running_ = false;
   bool stop_requested_ = false;

@@ -61,6 +61,19 @@ void cut_label(const std::string& page, const Stock& stock, int cell, const std:
   ASSERT_EQ(run_command({"convert", page, "-crop", geometry, "+repage", out}).exit_code, 0);
 }
 
+// What zbar and ZXingReader read in each of `images`: "zbar text|zxing text",
+// "?" for a decoder that finds no symbol or more than one.
+std::vector<std::string> readings_of(const std::vector<std::string>& images) {
+  std::vector<std::string> readings;
+  const auto zbar = zbar_decode_each(images);
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    const auto zxing = zxing_symbols(images[k], {"-noscale"});
+    readings.push_back((zbar[k].size() == 1 ? zbar[k][0] : "?") + "|" +
+                       (zxing.size() == 1 ? zxing[0].data : "?"));
+  }
+  return readings;
+}
+
 // What zbar and ZXingReader read on each label of `page`, cells `first` on:
 // one entry per label, "zbar text|zxing text".
 std::vector<std::string> read_labels(const std::string& page, const Stock& stock, int first, int count,
@@ -70,14 +83,7 @@ std::vector<std::string> read_labels(const std::string& page, const Stock& stock
     crops.push_back((scratch / ("cell" + std::to_string(cell) + ".png")).string());
     cut_label(page, stock, cell, crops.back());
   }
-  std::vector<std::string> readings;
-  const auto zbar = zbar_decode_each(crops);
-  for (std::size_t k = 0; k < crops.size(); ++k) {
-    const auto zxing = zxing_symbols(crops[k], {"-noscale"});
-    readings.push_back((zbar[k].size() == 1 ? zbar[k][0] : "?") + "|" +
-                       (zxing.size() == 1 ? zxing[0].data : "?"));
-  }
-  return readings;
+  return readings_of(crops);
 }
 
 std::vector<std::string> both(const std::vector<std::string>& texts, int copies = 1) {
@@ -131,14 +137,7 @@ TEST(LayoutRuns, EveryBuiltInLayoutMakesAPageWhoseLabelsReadBackInOrder) {
     const auto drawn =
         render_zpl(zpl.string(), px(50.8, 203), px(25.4, 203), 203, (scratch.path() / "zpl").string());
     ASSERT_EQ(drawn.size(), static_cast<std::size_t>(c.labels));
-    std::vector<std::string> read;
-    const auto zbar = zbar_decode_each(drawn);
-    for (std::size_t k = 0; k < drawn.size(); ++k) {
-      const auto zxing = zxing_symbols(drawn[k], {"-noscale"});
-      read.push_back((zbar[k].size() == 1 ? zbar[k][0] : "?") + "|" +
-                     (zxing.size() == 1 ? zxing[0].data : "?"));
-    }
-    EXPECT_EQ(read, both(texts));
+    EXPECT_EQ(readings_of(drawn), both(texts));
   }
 }
 

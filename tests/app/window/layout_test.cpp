@@ -80,6 +80,7 @@ void LayoutTest::preview_follows_the_fields_and_the_layout() {
   const QImage a4 = next_preview(*window, sheet);
   QVERIFY(a4 != sheet);
   QVERIFY(a4.height() > a4.width());  // A4 upright
+  QCOMPARE(child<QLabel>(*window, "countLine")->text(), QStringLiteral("   65 barcodes will be generated"));
   type_text(field(*window, "tcode"), QStringLiteral("Q"));
   const QImage typed = next_preview(*window, a4);
   QVERIFY(typed != a4);
