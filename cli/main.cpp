@@ -1,6 +1,8 @@
 // The `zebrant` command line. Every failure ends here as an exit status with a
 // readable message: 2 for a usage error, 1 for an error of the library or of
 // the output file; nothing escapes as a crash.
+#include <malloc.h>
+
 #include <csignal>
 #include <exception>
 #include <filesystem>
@@ -90,6 +92,12 @@ int run(const std::string& program, int argc, char** argv) {
 int main(int argc, char** argv) {
   // A reader that goes away early must not kill us silently; the write fails instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // A batch makes image after image of one size: freed blocks stay with the C
+  // library for the next ones. Left to itself, glibc maps and unmaps every
+  // barcode's image (a huge page), and the system clears it afresh each time:
+  // 2,000 PNG files took twice the time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the most glibc takes
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   const std::string program = invocation_name(argc, argv);
   try {
     return run(program, argc, argv);
