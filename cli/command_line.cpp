@@ -114,9 +114,9 @@ Action CommandLine::action() const {
 
 std::optional<OutputRequest> CommandLine::output_request() const {
   if (create_ != nullptr && create_->parsed())
-    return OutputRequest{create_arguments_.type, create_arguments_.verify};
+    return OutputRequest{create_arguments_.type, create_arguments_.verify, create_arguments_.barcode};
   if (batch_ != nullptr && batch_->parsed())
-    return OutputRequest{batch_arguments_.type, batch_arguments_.verify};
+    return OutputRequest{batch_arguments_.type, batch_arguments_.verify, batch_arguments_.barcode};
   return std::nullopt;
 }
 

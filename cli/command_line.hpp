@@ -23,6 +23,7 @@ using Action = std::function<void(std::ostream& out)>;
 struct OutputRequest {
   std::string type;
   bool verify = false;
+  std::string barcode;  // the registry name as given
 };
 
 class CommandLine {

@@ -10,6 +10,8 @@
 
 #include "cli/output_choice.hpp"
 #include "cli/vector_output.hpp"
+#include "core/text_case.hpp"
+#include "symbology/matrix_encoding.hpp"
 #include "writer/image_decoder.hpp"
 #include "zebrant/build_config.hpp"
 
@@ -17,14 +19,15 @@ namespace zebrant::cli {
 
 bool hands_over() {
   return (build_config::has_vector && !vector_output_available()) ||
-         (build_config::has_decoder && !decoder_available());
+         (build_config::has_decoder && !decoder_available()) || !qr_encoder_available();
 }
 
 bool needs_complete_program(const CommandLine& parsed) {
   const std::optional<OutputRequest> output = parsed.output_request();
   if (!output) return true;
   return (output->verify && !decoder_available()) ||
-         (names_vector_output(output->type) && !vector_output_available());
+         (names_vector_output(output->type) && !vector_output_available()) ||
+         (ascii_lower(output->barcode) == "qr" && !qr_encoder_available());
 }
 
 std::string run_complete_program(char** argv) {

@@ -1,6 +1,7 @@
 // The statically linked `zebrant` starts in a fraction of the time of one
 // linked against shared libraries, but cannot hold what comes as shared
-// libraries only (cairo for PDF and EPS, the decoder for --verify). Once it has
+// libraries only (cairo for PDF and EPS, the decoder for --verify, the QR
+// Code encoder). Once it has
 // read the command line, it passes what needs them, and help, lists and parse
 // errors, which describe them, to the complete program installed among the
 // helper programs, with the same arguments.
@@ -18,7 +19,7 @@ namespace zebrant::cli {
 bool hands_over();
 
 // Whether `parsed` asks for what this program lacks (PDF or EPS output,
-// --verify) or for a list, which describes the complete program.
+// --verify, QR Code) or for a list, which describes the complete program.
 bool needs_complete_program(const CommandLine& parsed);
 
 // Replaces this process with the complete program, given the same arguments.

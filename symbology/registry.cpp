@@ -122,6 +122,42 @@ std::unique_ptr<Barcode> construct_itf(const std::string& code, std::shared_ptr<
                                bearer_bars ? bearer_bars_named(*bearer_bars) : BearerBars::none);
 }
 
+std::unique_ptr<Barcode> construct_qr(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                      const ConstructorOptions& options) {
+  OptionReader reader(QRCode::exported_name, options);
+  const std::optional<std::string> level_name = reader.text("error_correction");
+  const int version = reader.integer("version", 0);
+  reader.refuse_others();
+  QrErrorCorrection level = QrErrorCorrection::M;
+  if (level_name) {
+    const std::optional<QrErrorCorrection> named = qr_error_correction_named(*level_name);
+    if (!named) {
+      throw std::invalid_argument("The error correction of a QR Code is L, M, Q or H, not '" + *level_name +
+                                  "'.");
+    }
+    level = *named;
+  }
+  return std::make_unique<QRCode>(code, std::move(writer), level, version);
+}
+
+template <class Symbol>
+std::unique_ptr<Barcode> construct_data_matrix(const std::string& code, std::shared_ptr<BaseWriter> writer,
+                                               const ConstructorOptions& options) {
+  OptionReader reader(Symbol::exported_name, options);
+  const std::optional<std::string> size_name = reader.text("size");
+  reader.refuse_others();
+  std::optional<MatrixSize> size;
+  if (size_name) {
+    size = data_matrix_size_named(*size_name);
+    if (!size) {
+      throw std::invalid_argument("'" + *size_name +
+                                  "' is no Data Matrix size: the sizes run from 10x10 to 144x144 and "
+                                  "8x18 to 16x48, rows by columns.");
+    }
+  }
+  return std::make_unique<Symbol>(code, std::move(writer), size);
+}
+
 template <class Symbol>
 constexpr BarcodeClass describe(BarcodeClass::Factory factory, std::span<const std::string_view> options = {},
                                 bool quiet_zone_marks = false) {
@@ -136,6 +172,8 @@ constexpr std::string_view kRetailOptions[] = {"guard_bars", "addon"};
 constexpr std::string_view kEan8Options[] = {"guard_bars"};
 constexpr std::string_view kUpcaOptions[] = {"make_ean", "guard_bars", "addon"};
 constexpr std::string_view kItfOptions[] = {"narrow", "wide", "bearer_bars"};
+constexpr std::string_view kQrOptions[] = {"error_correction", "version"};
+constexpr std::string_view kDataMatrixOptions[] = {"size"};
 constexpr bool kMarks = true;
 
 constexpr BarcodeClass kCode39 = describe<Code39>(construct_code39, kCode39Options);
@@ -151,6 +189,11 @@ constexpr BarcodeClass kISBN10 = describe<ISBN10>(construct_retail<ISBN10>, kRet
 constexpr BarcodeClass kISSN = describe<ISSN>(construct_retail<ISSN>, kRetailOptions, kMarks);
 constexpr BarcodeClass kUPCA = describe<UPCA>(construct_upca, kUpcaOptions);
 constexpr BarcodeClass kITF = describe<ITF>(construct_itf, kItfOptions);
+constexpr BarcodeClass kQRCode = describe<QRCode>(construct_qr, kQrOptions);
+constexpr BarcodeClass kDataMatrix =
+    describe<DataMatrix>(construct_data_matrix<DataMatrix>, kDataMatrixOptions);
+constexpr BarcodeClass kGs1DataMatrix =
+    describe<Gs1DataMatrix>(construct_data_matrix<Gs1DataMatrix>, kDataMatrixOptions);
 
 struct Row {
   std::string_view name;
@@ -178,9 +221,12 @@ constexpr std::array kRegistry = {
     Row{"code128", &kCode128},
     Row{"itf", &kITF},
     Row{"gs1_128", &kGs1_128},
+    Row{"qr", &kQRCode},
+    Row{"datamatrix", &kDataMatrix},
+    Row{"gs1_datamatrix", &kGs1DataMatrix},
 };
 // clang-format on
-static_assert(kRegistry.size() == 18, "the registry names every symbology");
+static_assert(kRegistry.size() == 21, "the registry names every symbology");
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "symbology/errors.hpp"
 #include "symbology/isxn.hpp"
 #include "symbology/itf.hpp"
+#include "symbology/matrix.hpp"
 #include "symbology/upc.hpp"
 #include "symbology/version.hpp"
 #include "writer/base_writer.hpp"

@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/utf8.hpp"
 #include "writer/file_output.hpp"
 #include "writer/imaging_status.hpp"
+#include "writer/restore.hpp"
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
 #include "writer/imaging/codecs.hpp"
@@ -50,13 +52,33 @@ int whole_pixels(double pixels) {
 
 }  // namespace
 
+double BaseWriter::side_margin(int modules_per_line) const {
+  const double quiet = effective_quiet_zone();
+  if (!presentation_.matrix || font_size == 0 || text.empty()) return quiet;
+  // The text under a matrix is often wider than the symbol (a web address
+  // under a QR Code): the margins grow so that the canvas holds it, with half
+  // an em to spare on each side. The font's glyphs advance 0.602 em. A text
+  // far wider than any label (the whole data of a large symbol) is cut at
+  // the edges of a canvas six times the symbol's width, as a 1D symbol's is
+  // at its own.
+  constexpr double kAdvancePerEm = 0.602, kWidestCanvasPerSymbol = 6;
+  const double em = em_height(font_size);
+  const double symbol = modules_per_line * effective_module_width();
+  const double text_width = static_cast<double>(utf8::decode(text).size()) * kAdvancePerEm * em;
+  const double widest = kWidestCanvasPerSymbol * (symbol + 2 * quiet);
+  return std::max(quiet, (std::min(text_width + em, widest) - symbol) / 2);
+}
+
 std::pair<double, double> BaseWriter::calculate_size_mm(int modules_per_line, int number_of_lines) const {
   if (presenting()) {
     const PresentedGeometry geometry = presented_geometry(modules_per_line, number_of_lines);
     return {geometry.width, geometry.height};
   }
-  const double width = 2 * effective_quiet_zone() + modules_per_line * effective_module_width();
-  double height = 2.0 + module_height * number_of_lines;
+  const double width = 2 * side_margin(modules_per_line) + modules_per_line * effective_module_width();
+  // A matrix has its quiet zone above and below too, and square modules.
+  double height = presentation_.matrix
+                      ? 2 * effective_quiet_zone() + effective_module_width() * number_of_lines
+                      : 2.0 + module_height * number_of_lines;
   if (font_size != 0 && !text.empty()) height += pt2mm(font_size) / 2 + text_distance;
   return {width, height};
 }
@@ -145,25 +167,30 @@ RenderOutput BaseWriter::render(const ModulePattern& code) {
     throw std::logic_error("A writer needs a paint_module and a finish operation.");
   }
   if (presenting()) return render_presented(code);
-  if (initialize_) initialize_(code);
-  const double margin = effective_quiet_zone();
+  const double margin = side_margin(static_cast<int>(code.front().size()));
   const double unit = effective_module_width();
-  double y = 1.0;
+  const bool matrix = presentation_.matrix;
+  // A matrix's rows are as tall as its modules are wide, while this render lasts.
+  const Restore<double> row_height(module_height, matrix ? unit : module_height);
+  if (initialize_) initialize_(code);
+  double y = matrix ? effective_quiet_zone() : 1.0;
   double end = margin;  // where the last line's modules end
   for (std::size_t line_index = 0; line_index < code.size(); ++line_index) {
     const std::string& line = code[line_index];
     double x = margin;
-    // Runs of equal modules, each painted as one rectangle, spaces included.
+    // Runs of equal modules, each painted as one rectangle, spaces included
+    // (a matrix's light modules are the background it is painted on).
     for (std::size_t i = 0; i < line.size();) {
       std::size_t j = i + 1;
       while (j < line.size() && line[j] == line[i]) ++j;
       const double width = unit * static_cast<double>(j - i);
-      paint_module_(x, y, width, line[i] == '1' ? foreground : background);
+      const bool dark = line[i] == '1';
+      if (dark || !matrix) paint_module_(x, y, width, dark ? foreground : background);
       x += width;
       i = j;
     }
     end = x;
-    if (line_index + 1 < code.size()) paint_module_(x, y, margin, background);
+    if (line_index + 1 < code.size() && !matrix) paint_module_(x, y, margin, background);
     y += module_height;
   }
   if (!text.empty() && paint_text_) {

@@ -141,6 +141,9 @@ class BaseWriter {
   // The height in millimetres of one em of text that this writer sets at
   // `font_size`: the point size converted unless a writer sizes text otherwise.
   virtual double em_height(double font_size) const { return pt2mm(font_size); }
+  // The blank margin left and right of the modules: the quiet zone, or more
+  // where a matrix's text needs the room.
+  double side_margin(int modules_per_line) const;
 
  private:
   // The layout with a presentation (presented_layout.cpp), in millimetres.

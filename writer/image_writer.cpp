@@ -67,12 +67,24 @@ double ImageWriter::_column(double x) const {
   return snap_to_dots ? std::round(column) : column;
 }
 
+double ImageWriter::_row(double y) const {
+  const double row = mm2px(y, dpi);
+  // A matrix's rows, like snapped columns, lie on edges that the conversion
+  // may miss by a hair either way.
+  if (!presentation().matrix) return row;
+  const double nearest = std::round(row);
+  return std::abs(row - nearest) < 1e-6 ? nearest : row;
+}
+
 void ImageWriter::_init(const ModulePattern& code) {
-  const int modules = static_cast<int>(code.front().size());
-  auto [width, height] = calculate_size(modules, static_cast<int>(code.size()), dpi);
+  const int modules = static_cast<int>(code.front().size()), lines = static_cast<int>(code.size());
+  auto [width, height] = calculate_size(modules, lines, dpi);
   // A snapped width is a whole number of dots that truncation could miss by one.
   if (snap_to_dots)
-    width = static_cast<int>(_column(2 * effective_quiet_zone() + modules * effective_module_width()));
+    width = static_cast<int>(_column(presentation().matrix
+                                         ? calculate_size_mm(modules, lines).first
+                                         : 2 * effective_quiet_zone() + modules * effective_module_width()));
+  if (presentation().matrix) height = static_cast<int>(_row(calculate_size_mm(modules, lines).second));
   _image.reset();  // release the last render before allocating the next
   _background = parse_colour(background);
   _foreground = parse_colour(foreground);
@@ -88,10 +100,16 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
   const Rgba rgb = colour == foreground   ? _foreground
                    : colour == background ? _background
                                           : parse_colour(colour);
-  const double right_edge = _column(x + width);
-  std::optional<PixelRect> pixels =
-      _image->covered_pixels(_column(x), mm2px(y, dpi), right_edge, mm2px(y + module_height, dpi));
+  const double right_edge = _column(x + width), bottom_edge = _row(y + module_height);
+  std::optional<PixelRect> pixels = _image->covered_pixels(_column(x), _row(y), right_edge, bottom_edge);
   if (!pixels) return;
+  // A matrix's rows tile like its columns: the row of a module's bottom edge
+  // belongs to the row of modules below.
+  if (presentation().matrix) {
+    const double last_row = std::trunc(bottom_edge) - 1;
+    if (last_row < pixels->top) return;
+    if (last_row < pixels->bottom) pixels->bottom = static_cast<int>(last_row);
+  }
   // A run ends where its width ends: the column of its right edge belongs to
   // what follows. Within a line the next run paints that column anyway; at the
   // end of a line this keeps the last bar as narrow as its element.

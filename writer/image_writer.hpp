@@ -60,6 +60,8 @@ class ImageWriter : public BaseWriter {
   // The pixel column of a horizontal position in mm: snapped layouts put every
   // edge on a whole dot, which the conversion may miss by a hair either way.
   double _column(double x) const;
+  // The pixel row of a vertical position in mm.
+  double _row(double y) const;
 
   std::optional<Image> _image;
   // The modules painted on their first row only, waiting to be copied down.

@@ -60,6 +60,10 @@ struct Presentation {
   std::size_t text_line_modules = 0;
   BearerBars bearer_bars = BearerBars::none;
   double bearer_thickness = 0;  // modules
+  // A two-dimensional symbol: every line is a row of square modules (as tall
+  // as a module is wide), the quiet zone lies on all four sides, and only the
+  // dark modules are painted, over the background. Drawn by the plain layout.
+  bool matrix = false;
 
   // Nothing asked but marks: without the marks printed, the layout engine
   // draws the module pattern as it always has.

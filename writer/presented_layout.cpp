@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "writer/base_writer.hpp"
+#include "writer/restore.hpp"
 
 namespace zebrant {
 
@@ -17,20 +18,6 @@ bool in_any(const std::vector<ModuleRange>& ranges, std::size_t module) {
   return std::any_of(ranges.begin(), ranges.end(),
                      [module](const ModuleRange& r) { return r.contains(module); });
 }
-
-// Puts a value back when the scope ends, also when painting throws.
-template <class T>
-class Restore {
- public:
-  Restore(T& target, T value) : target_(target), saved_(std::exchange(target, std::move(value))) {}
-  ~Restore() { target_ = std::move(saved_); }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  T& target_;
-  T saved_;
-};
 
 }  // namespace
 

@@ -114,10 +114,14 @@ void SVGWriter::_init(const ModulePattern& code) {
   const int modules = static_cast<int>(code.front().size()), lines = static_cast<int>(code.size());
   auto [width, height] = calculate_size(modules, lines, dpi);
   std::pair<double, double> size{width, height};
-  // A presentation reaches to the canvas edges (bearer frames, marks): its
-  // size is declared whole rather than cut to whole units.
+  // A presentation reaches to the canvas edges (bearer frames, marks), and a
+  // matrix's quiet zone is part of the symbol: their size is declared whole
+  // rather than cut to whole units.
   if (presenting()) {
     const auto [width_mm, height_mm] = presented_size(modules, lines);
+    size = {mm2px(width_mm, dpi), mm2px(height_mm, dpi)};
+  } else if (presentation().matrix) {
+    const auto [width_mm, height_mm] = calculate_size_mm(modules, lines);
     size = {mm2px(width_mm, dpi), mm2px(height_mm, dpi)};
   }
   // What every rectangle of this render shares, prepared once.
