@@ -16,7 +16,10 @@ namespace zebrant {
 namespace {
 
 constexpr int kSizes = DmtxSymbolSquareCount + DmtxSymbolRectCount;
-constexpr int kLargestSquare = DmtxSymbol144x144;
+// libdmtx interleaves the codewords of 144x144 otherwise than the standard
+// and other readers do (zxing-cpp reads none of its 144x144 symbols), so the
+// largest size offered is the next one down.
+constexpr int kLargestSquare = DmtxSymbol132x132;
 constexpr int kGroupSeparator = 0x1D;
 
 MatrixSize size_of(int index) {
@@ -58,7 +61,7 @@ std::optional<MatrixSize> data_matrix_size_named(std::string_view name) {
   if (!read(name.substr(0, cross), size.rows) || !read(name.substr(cross + 1), size.columns))
     return std::nullopt;
   for (int index = 0; index < kSizes; ++index) {
-    if (size_of(index) == size) return size;
+    if (size_of(index) == size && index != DmtxSymbol144x144) return size;
   }
   return std::nullopt;
 }
@@ -81,7 +84,8 @@ ModulePattern encode_data_matrix(std::string_view data, const DataMatrixEncoding
   if (encoding.gs1) dmtxEncodeSetProp(encode.get(), DmtxPropFnc1, kGroupSeparator);
   std::vector<unsigned char> bytes(data.begin(), data.end());
   if (encoding.gs1) bytes.insert(bytes.begin(), kGroupSeparator);  // the leading FNC1
-  if (dmtxEncodeDataMatrix(encode.get(), static_cast<int>(bytes.size()), bytes.data()) == DmtxFail) {
+  if (dmtxEncodeDataMatrix(encode.get(), static_cast<int>(bytes.size()), bytes.data()) == DmtxFail ||
+      encode->region.sizeIdx > kLargestSquare && encode->region.sizeIdx < DmtxSymbolSquareCount) {
     throw BarcodeError(capacity_fault(encoding.size ? requested : kLargestSquare, data));
   }
   const MatrixSize size = size_of(encode->region.sizeIdx);

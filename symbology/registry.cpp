@@ -151,7 +151,7 @@ std::unique_ptr<Barcode> construct_data_matrix(const std::string& code, std::sha
     size = data_matrix_size_named(*size_name);
     if (!size) {
       throw std::invalid_argument("'" + *size_name +
-                                  "' is no Data Matrix size: the sizes run from 10x10 to 144x144 and "
+                                  "' is no Data Matrix size: the sizes run from 10x10 to 132x132 and "
                                   "8x18 to 16x48, rows by columns.");
     }
   }

@@ -166,7 +166,10 @@ void SVGWriter::_init(const ModulePattern& code) {
   _document += "-->";
   _document += _line_end();
   _document.append(_indent(1), ' ');
-  _document += "<g id=\"barcode_group\">";
+  // A matrix's rows meet edge to edge; smoothed edges would leave light seams
+  // between its dark modules where a renderer meets them between pixels.
+  _document += presentation().matrix ? "<g id=\"barcode_group\" style=\"shape-rendering:crispEdges\">"
+                                     : "<g id=\"barcode_group\">";
   _document += _line_end();
 
   _document.append(_indent(2), ' ');

@@ -14,10 +14,11 @@ TEST_F(CommandLineTest, ListShowsBarcodesAndImageTypesBetweenEmptyLines) {
 
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  // The eighteen registry names in byte order.
+  // The twenty-one registry names in byte order.
   const std::string names =
-      "code128, code39, ean, ean13, ean14, ean8, gs1, gs1_128, gtin, isbn, isbn10, isbn13, issn, itf, jan, "
-      "pzn, upc, upca";
+      "code128, code39, datamatrix, ean, ean13, ean14, ean8, gs1, gs1_128, gs1_datamatrix, gtin, isbn, "
+      "isbn10, "
+      "isbn13, issn, itf, jan, pzn, qr, upc, upca";
   EXPECT_EQ(result.out, "\nZebrant available barcode formats:\n" + names +
                             "\n\n\nAvailable image formats\nStandard: svg, zpl\n" + image_line + "\n" +
                             vector_line + "\n\n\n");

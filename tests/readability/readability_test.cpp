@@ -292,6 +292,8 @@ TEST(ReadabilityTable, CoversEveryRegistryNameAndNamesItsExceptions) {
       }
     }
   }
+  // The two-dimensional symbols have a table of their own (matrix_readability_test).
+  for (const char* matrix : {"datamatrix", "gs1_datamatrix", "qr"}) names.push_back(matrix);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, std::vector<std::string>(PROVIDED_BARCODES.begin(), PROVIDED_BARCODES.end()));
   EXPECT_EQ(unread, (std::vector<std::string>{"ean14", "gtin"}));

@@ -160,7 +160,7 @@ TEST(Batch, ACodeIsMadeWithoutWaitingForTheNext) {
 TEST(Batch, AnUnknownBarcodeOrAFailingSourceStopsTheBatch) {
   TempDir dir;
   BatchSettings settings;
-  settings.barcode = "qr";
+  settings.barcode = "aztec";
   EXPECT_THROW(
       generate_batch(std::vector<std::string>{"A"}, BatchNamePattern(dir.file("{line}"), 1), settings),
       BarcodeNotFoundError);

@@ -127,10 +127,13 @@ TEST(MatrixRegistry, RefusesOptionsItDoesNotTakeOrKnow) {
       {{"qr", {{"version", 41}}}, "A QR Code version is 1 to 40, not 41."},
       {{"qr", {{"version", -1}}}, "A QR Code version is 1 to 40, not -1."},
       {{"datamatrix", {{"size", "15x15"}}},
-       "'15x15' is no Data Matrix size: the sizes run from 10x10 to 144x144 and 8x18 to 16x48, rows by "
+       "'15x15' is no Data Matrix size: the sizes run from 10x10 to 132x132 and 8x18 to 16x48, rows by "
+       "columns."},
+      {{"datamatrix", {{"size", "144x144"}}},
+       "'144x144' is no Data Matrix size: the sizes run from 10x10 to 132x132 and 8x18 to 16x48, rows by "
        "columns."},
       {{"gs1_datamatrix", {{"size", "16X16"}}},
-       "'16X16' is no Data Matrix size: the sizes run from 10x10 to 144x144 and 8x18 to 16x48, rows by "
+       "'16X16' is no Data Matrix size: the sizes run from 10x10 to 132x132 and 8x18 to 16x48, rows by "
        "columns."},
   };
   for (const auto& [refusal, message] : cases) {
@@ -165,11 +168,11 @@ TEST(MatrixData, RefusalsSayWhatIsWrongAndHowMuchFits) {
        "has 9 "
        "bytes."},
       {"datamatrix",
-       std::string(1559, 'a'),
+       std::string(1305, 'a'),
        {},
-       "The data does not fit a Data Matrix of 144x144 modules: it holds at most 1558 bytes (3116 digits); "
+       "The data does not fit a Data Matrix of 132x132 modules: it holds at most 1304 bytes (2608 digits); "
        "the "
-       "data has 1559 bytes."},
+       "data has 1305 bytes."},
       {"qr", "", {}, "QR Code can not encode an empty code."},
       {"datamatrix", "", {}, "Data Matrix can not encode an empty code."},
   };
@@ -187,8 +190,8 @@ TEST(MatrixData, RefusalsSayWhatIsWrongAndHowMuchFits) {
 TEST(MatrixData, TheLargestSymbolsHoldWhatTheyPromise) {
   EXPECT_EQ(QRCode(std::string(2331, 'a')).build().size(), 177u);
   EXPECT_EQ(QRCode(std::string(7089, '7'), nullptr, QrErrorCorrection::L).build().size(), 177u);
-  EXPECT_EQ(DataMatrix(std::string(1558, 'a')).build().size(), 144u);
-  EXPECT_EQ(DataMatrix(std::string(3116, '5')).build().size(), 144u);
+  EXPECT_EQ(DataMatrix(std::string(1304, 'a')).build().size(), 132u);
+  EXPECT_EQ(DataMatrix(std::string(2608, '5')).build().size(), 132u);
 }
 
 TEST(Gs1Elements, ElementStringsWithSeparatorsOnlyAfterVariableLengths) {

@@ -54,20 +54,27 @@ TEST(Registry, EveryNameResolvesToItsClass) {
       {"code128", "Code128", "ABC"},
       {"itf", "ITF", "1234"},
       {"gs1_128", "Gs1_128", "0112345678901231"},
+      {"qr", "QRCode", "ABC"},
+      {"datamatrix", "DataMatrix", "ABC"},
+      {"gs1_datamatrix", "Gs1DataMatrix", "(01)09506000134352"},
   };
   ASSERT_EQ(rows.size(), PROVIDED_BARCODES.size());
   for (const Row& row : rows) {
     EXPECT_EQ(get_class(row.name).class_name, row.class_name) << row.name;
     const auto symbol = get(row.name, row.code);
     EXPECT_EQ(symbol->class_name(), row.class_name) << row.name;
-    EXPECT_EQ(symbol->build().size(), 1u) << row.name;
+    // The linear symbols have one line of bars; the matrices as many as they are tall.
+    const bool matrix = std::string_view(row.name).ends_with("datamatrix") || row.name == std::string("qr");
+    EXPECT_EQ(symbol->build().size() > 1u, matrix) << row.name;
   }
 }
 
 TEST(Registry, ProvidedBarcodesInCharacterOrder) {
-  const std::vector<std::string> expected = {"code128", "code39",  "ean",  "ean13", "ean14",  "ean8",
-                                             "gs1",     "gs1_128", "gtin", "isbn",  "isbn10", "isbn13",
-                                             "issn",    "itf",     "jan",  "pzn",   "upc",    "upca"};
+  const std::vector<std::string> expected = {"code128", "code39", "datamatrix", "ean",     "ean13",
+                                             "ean14",   "ean8",   "gs1",        "gs1_128", "gs1_datamatrix",
+                                             "gtin",    "isbn",   "isbn10",     "isbn13",  "issn",
+                                             "itf",     "jan",    "pzn",        "qr",      "upc",
+                                             "upca"};
   EXPECT_EQ(PROVIDED_BARCODES, expected);
 }
 
@@ -142,9 +149,9 @@ TEST(Registry, UnknownNamesAreRefusedWithTheNameAsTyped) {
   expect_not_found([] { get_class("EAN-13"); }, "EAN-13");
   expect_not_found([] { get_barcode("Code-39"); }, "Code-39");
   expect_not_found([] { get("Nope", "123"); }, "Nope");
-  expect_not_found([&] { generate("QR", "123", nullptr, dir.file("out")); }, "QR");
+  expect_not_found([&] { generate("QR-Code", "123", nullptr, dir.file("out")); }, "QR-Code");
   std::ostringstream stream;
-  expect_not_found([&] { generate("QR", "123", nullptr, stream); }, "QR");
+  expect_not_found([&] { generate("QR-Code", "123", nullptr, stream); }, "QR-Code");
   expect_not_found([] { generate("", "123", nullptr, render_only); }, "");
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_TRUE(stream.str().empty());

@@ -123,14 +123,25 @@ TEST(RetailOptions, WhichSymbologyTakesWhat) {
     bool guard_bars, addon, bearer_bars, marks;
   };
   const std::vector<Case> cases = {
-      {"ean13", true, true, false, true},     {"ean", true, true, false, true},
-      {"jan", true, true, false, true},       {"ean8", true, false, false, true},
-      {"upca", true, true, false, false},     {"upc", true, true, false, false},
-      {"isbn", true, true, false, true},      {"isbn10", true, true, false, true},
-      {"issn", true, true, false, true},      {"gs1", true, true, false, true},
-      {"ean14", false, false, false, false},  {"itf", false, false, true, false},
-      {"code39", false, false, false, false}, {"code128", false, false, false, false},
-      {"pzn", false, false, false, false},    {"gs1_128", false, false, false, false},
+      {"ean13", true, true, false, true},
+      {"ean", true, true, false, true},
+      {"jan", true, true, false, true},
+      {"ean8", true, false, false, true},
+      {"upca", true, true, false, false},
+      {"upc", true, true, false, false},
+      {"isbn", true, true, false, true},
+      {"isbn10", true, true, false, true},
+      {"issn", true, true, false, true},
+      {"gs1", true, true, false, true},
+      {"ean14", false, false, false, false},
+      {"itf", false, false, true, false},
+      {"code39", false, false, false, false},
+      {"code128", false, false, false, false},
+      {"pzn", false, false, false, false},
+      {"gs1_128", false, false, false, false},
+      {"qr", false, false, false, false},
+      {"datamatrix", false, false, false, false},
+      {"gs1_datamatrix", false, false, false, false},
   };
   EXPECT_EQ(cases.size() + 2, PROVIDED_BARCODES.size());  // gtin and isbn13 are second names
   for (const Case& c : cases) {
