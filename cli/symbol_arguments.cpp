@@ -15,6 +15,18 @@ void add_symbol_options(CLI::App& action, SymbolArguments& args) {
   action.add_flag("--quiet-zone-marks", args.quiet_zone_marks, "EAN: '<' and '>' marks in the quiet zones.");
   action.add_option("--bearer-bars", args.bearer_bars, "ITF: bearer bars as a frame or above and below.")
       ->type_name("frame|bars");
+  action
+      .add_option("--error-correction", args.error_correction,
+                  "QR Code: error correction level [default: M].")
+      ->type_name("L|M|Q|H");
+  action.add_option("--qr-version", args.qr_version, "QR Code: the smallest version (size) to use, 1 to 40.")
+      ->type_name("N");
+  action
+      .add_option(
+          "--matrix-size", args.matrix_size,
+          "Data Matrix: the symbol size, rows x columns, such as 16x16 or 12x36 [default: the smallest "
+          "square that holds the data].")
+      ->type_name("RxC");
 }
 
 namespace {
@@ -46,6 +58,28 @@ ConstructorOptions constructor_options(const SymbolArguments& args, std::string_
       throw UsageError("Option --bearer-bars takes frame or bars, not '" + *args.bearer_bars + "'.");
     }
     options.set("bearer_bars", *args.bearer_bars);
+  }
+  if (args.error_correction) {
+    require(symbology, "error_correction", "--error-correction", barcode);
+    if (!qr_error_correction_named(*args.error_correction)) {
+      throw UsageError("Option --error-correction takes L, M, Q or H, not '" + *args.error_correction + "'.");
+    }
+    options.set("error_correction", *args.error_correction);
+  }
+  if (args.qr_version) {
+    require(symbology, "version", "--qr-version", barcode);
+    if (*args.qr_version < 1 || *args.qr_version > 40) {
+      throw UsageError("Option --qr-version takes 1 to 40, not " + std::to_string(*args.qr_version) + ".");
+    }
+    options.set("version", *args.qr_version);
+  }
+  if (args.matrix_size) {
+    require(symbology, "size", "--matrix-size", barcode);
+    if (!data_matrix_size_named(*args.matrix_size)) {
+      throw UsageError("Option --matrix-size takes a Data Matrix size such as 16x16 or 12x36, not '" +
+                       *args.matrix_size + "'.");
+    }
+    options.set("size", *args.matrix_size);
   }
   return options;
 }

@@ -1,4 +1,5 @@
-// The options that dress a symbol: guard bars, an add-on and bearer bars
+// The options that dress a symbol: guard bars, an add-on and bearer bars, the
+// error correction and version of QR Code and the size of Data Matrix
 // (constructor options), and the quiet-zone marks (a writer option). Any
 // action that makes symbols adds them to its parser with add_symbol_options.
 #pragma once
@@ -20,6 +21,9 @@ struct SymbolArguments {
   std::optional<std::string> addon;
   std::optional<std::string> bearer_bars;
   bool quiet_zone_marks = false;
+  std::optional<std::string> error_correction;  // QR Code: L, M, Q or H
+  std::optional<int> qr_version;
+  std::optional<std::string> matrix_size;  // Data Matrix: rows x columns
 };
 
 void add_symbol_options(CLI::App& action, SymbolArguments& args);

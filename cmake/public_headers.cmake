@@ -17,6 +17,8 @@ set(ZEBRANT_PUBLIC_HEADERS
   symbology/errors.hpp
   symbology/isxn.hpp
   symbology/itf.hpp
+  symbology/matrix.hpp
+  symbology/matrix_encoding.hpp
   symbology/read_back.hpp
   symbology/registry.hpp
   symbology/retail.hpp
