@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `zebrant batch` against `zint --batch` on the same input: 20,000 Code 128
-# codes made into SVG files and into PNG files, whole processes, time on the
+# codes made into SVG files and into PNG files (and the same codes as QR Code
+# into PNG files, into an empty folder), whole processes, time on the
 # clock with both cores free to use, into an empty folder and again into a
 # folder that already holds the same files (a re-run, which replaces every
 # file). Rounds alternate which program goes first; each round gives symbols
@@ -54,28 +55,31 @@ ratio_summary() {
     printf "%.2f (%.2f to %.2f)", m, v[1], v[NR] }'
 }
 
+# compare TYPE [ZEBRANT_NAME ZINT_NUMBER]: Code 128 unless named.
 compare() {
-  local type=$1 ours theirs
+  local type=$1 name=${2:-code128} number=${3:-20} ours theirs
   : >"$scratch/ours" && : >"$scratch/theirs" && : >"$scratch/ratio"
   for ((i = 0; i < rounds; i++)); do
     if ((i % 2 == 0)); then
-      ours=$(timed "$zebrant" batch "$scratch/codes.txt" '{line}' -b code128 -t "$type")
-      theirs=$(timed "$zint" -b 20 --batch --filetype="$type" -i "$scratch/codes.txt")
+      ours=$(timed "$zebrant" batch "$scratch/codes.txt" '{line}' -b "$name" -t "$type")
+      theirs=$(timed "$zint" -b "$number" --batch --filetype="$type" -i "$scratch/codes.txt")
     else
-      theirs=$(timed "$zint" -b 20 --batch --filetype="$type" -i "$scratch/codes.txt")
-      ours=$(timed "$zebrant" batch "$scratch/codes.txt" '{line}' -b code128 -t "$type")
+      theirs=$(timed "$zint" -b "$number" --batch --filetype="$type" -i "$scratch/codes.txt")
+      ours=$(timed "$zebrant" batch "$scratch/codes.txt" '{line}' -b "$name" -t "$type")
     fi
     awk -v n="$codes" -v t="$ours" 'BEGIN { printf "%.1f\n", n / t }' >>"$scratch/ours"
     awk -v n="$codes" -v t="$theirs" 'BEGIN { printf "%.1f\n", n / t }' >>"$scratch/theirs"
     awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.4f\n", b / a }' >>"$scratch/ratio"
   done
-  printf '%-4s %-6s zebrant %s/s   zint %s/s   ratio %s\n' "$type" "$case" \
+  printf '%-4s %-7s %-6s zebrant %s/s   zint %s/s   ratio %s\n' "$type" "$name" "$case" \
     "$(summary <"$scratch/ours")" "$(summary <"$scratch/theirs")" "$(ratio_summary <"$scratch/ratio")"
 }
 
-echo "$codes Code 128 codes, symbols per second, medians of $rounds rounds (lowest to highest):"
+echo "$codes codes, symbols per second, medians of $rounds rounds (lowest to highest):"
 for case in fresh rerun; do
   compare svg
   compare png
 done
+case=fresh
+compare png qr 58
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

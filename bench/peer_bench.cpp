@@ -1,6 +1,8 @@
-// Zebrant against zint's C library, in one binary and one run, on the same three
-// codes at comparable settings (module 0.2 mm, bars 15 mm high, text under the
-// bars). Each iteration makes one finished barcode from the code, in memory:
+// Zebrant against zint's C library, in one binary and one run, on the same
+// codes at comparable settings: three linear ones (module 0.2 mm, bars 15 mm
+// high, text under the bars), and QR Code and Data Matrix of an address and a
+// code (no text, which zint does not print under them). Each iteration makes one finished barcode from the
+// code, in memory:
 //   SVG  zebrant: symbol construction + SVG document
 //        zint:    encode + SVG document (zint 2.11 prints only to a file or to
 //                 standard output, so standard output is pointed at a memory
@@ -37,28 +39,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// zint draws raster modules whole pixels wide: scale 1 gives 2 pixels, the
+// nearest to zebrant's 0.2 mm at 300 dpi (2.36 pixels).
+constexpr float kZintRasterScale = 1.0f;
+
 struct Sample {
   const char* label;
   const char* registry_name;
   const char* code;
   zebrant::ConstructorOptions options;
   int zint_symbology;
+  // Matrices: zint prints no text under them, so neither does zebrant here;
+  // their raster modules are 6 dots (QR Code, 0.5 mm at 300 dpi, scale 3)
+  // and 5 dots (Data Matrix, 0.4 mm: 4.7 dots, scale 2.5).
+  bool matrix = false;
+  float zint_raster_scale = kZintRasterScale;
 };
+
+// A 30-character address and a 12-character code.
+constexpr const char* kUrl = "https://example.org/spec/K0417";
+constexpr const char* kCode = "KRT000417ABC";
 
 const std::vector<Sample>& samples() {
   static const std::vector<Sample> kSamples = {
       {"Code39", "code39", "HERB000123", {{"add_checksum", false}}, BARCODE_CODE39},
       {"Code128", "code128", "ABC1234567", {}, BARCODE_CODE128},
       {"EAN13", "ean13", "590123412345", {}, BARCODE_EANX},
+      {"QR-URL", "qr", kUrl, {}, BARCODE_QRCODE, true, 3.0f},
+      {"QR-code", "qr", kCode, {}, BARCODE_QRCODE, true, 3.0f},
+      {"DM-URL", "datamatrix", kUrl, {}, BARCODE_DATAMATRIX, true, 2.5f},
+      {"DM-code", "datamatrix", kCode, {}, BARCODE_DATAMATRIX, true, 2.5f},
   };
   return kSamples;
 }
 
+// The writer options of a sample's render.
+zebrant::WriterOptions writer_options(const Sample& sample) {
+  if (sample.matrix) return {{"write_text", false}};
+  return {};
+}
+
 // Bars 15 mm high: zint measures heights in modules of 0.2 mm.
 constexpr float kZintHeight = 15.0f / 0.2f;
-// zint draws raster modules whole pixels wide: scale 1 gives 2 pixels, the
-// nearest to zebrant's 0.2 mm at 300 dpi (2.36 pixels).
-constexpr float kZintRasterScale = 1.0f;
 
 // A scratch folder for the files of both libraries, removed at exit; in
 // memory where the system has it, so that both libraries pay for making the
@@ -115,7 +137,7 @@ void zint_run(benchmark::State& state, const Sample& sample, const std::string& 
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = sample.zint_symbology;
-    symbol->height = kZintHeight;
+    if (!sample.matrix) symbol->height = kZintHeight;
     symbol->scale = scale;
     // The name tells zint the format also when it prints to standard output.
     std::snprintf(symbol->outfile, sizeof symbol->outfile, "%s", outfile.c_str());
@@ -141,7 +163,7 @@ void BM_SvgZebrant(benchmark::State& state, const Sample& sample) {
   if (!available(state, sample)) return;
   for (auto _ : state) {
     auto symbol = make_symbol(sample, std::make_shared<zebrant::SVGWriter>());
-    benchmark::DoNotOptimize(symbol->render());
+    benchmark::DoNotOptimize(symbol->render(writer_options(sample)));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -153,7 +175,7 @@ void BM_ZebrantFile(benchmark::State& state, const Sample& sample) {
   const std::string filename = (scratch() / "zebrant").string();
   for (auto _ : state) {
     auto symbol = make_symbol(sample, std::make_shared<Writer>());
-    benchmark::DoNotOptimize(symbol->save(filename));
+    benchmark::DoNotOptimize(symbol->save(filename, writer_options(sample)));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -172,17 +194,17 @@ void BM_PngZebrant(benchmark::State& state, const Sample& sample) {
   for (auto _ : state) {
     out.str({});
     auto symbol = make_symbol(sample, std::make_shared<zebrant::ImageWriter>());
-    symbol->write(out);
+    symbol->write(out, writer_options(sample));
   }
   state.SetItemsProcessed(state.iterations());
 }
 #endif
 
 void BM_PngZint(benchmark::State& state, const Sample& sample) {
-  zint_run(state, sample, "png", kZintRasterScale, false);
+  zint_run(state, sample, "png", sample.zint_raster_scale, false);
 }
 void BM_PngZintFile(benchmark::State& state, const Sample& sample) {
-  zint_run(state, sample, "png", kZintRasterScale, true);
+  zint_run(state, sample, "png", sample.zint_raster_scale, true);
 }
 
 // Prints the usual table, then symbols per second side by side with the ratio.
@@ -209,8 +231,8 @@ class PeerReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\n%-22s %14s %14s %8s %8s\n", "symbols per second", "zebrant", "zint", "ratio", "target");
     for (const char* output : {"SVG", "PNG"}) {
-      const double target = std::string(output) == "SVG" ? 3.0 : 1.5;
       for (const Sample& sample : samples()) {
+        const double target = std::string(output) == "SVG" && !sample.matrix ? 3.0 : 1.5;
         const std::string stem = std::string(output) + "/" + sample.label + "/";
         line(stem + "zebrant", stem + "zint", std::string(output) + " " + sample.label, target);
         line(stem + "zebrant_file", stem + "zint_file", "  as files", 0);

@@ -5,6 +5,7 @@
 
 #include "core/utf8.hpp"
 #include "symbology/codex.hpp"
+#include "symbology/gs1_elements.hpp"
 #include "symbology/upc.hpp"
 #include "writer/image_decoder.hpp"
 
@@ -18,6 +19,7 @@ enum class TextRule {
   code128,             // function characters resolved as Code 128 readers transmit them
   full_code,           // the digits drawn: EAN, book and serial numbers, ITF
   upca,                // the twelve UPC-A digits, also when shown as EAN-13
+  gs1_elements,        // GS1 element strings as carried: separators as GS, GS1 marked
   none,                // the decoder cannot read the class
 };
 
@@ -27,7 +29,7 @@ struct ReadBackRule {
   TextRule text;
 };
 
-constexpr std::array<ReadBackRule, 14> kRules = {{
+constexpr std::array<ReadBackRule, 17> kRules = {{
     {"Code39", "Code39", TextRule::encoded_characters},
     {"PZN7", "Code39", TextRule::encoded_characters},
     {"PZN8", "Code39", TextRule::encoded_characters},
@@ -42,6 +44,9 @@ constexpr std::array<ReadBackRule, 14> kRules = {{
     {"InternationalStandardSerialNumber", "EAN-13", TextRule::full_code},
     {"UniversalProductCodeA", "UPC-A", TextRule::upca},
     {"ITF", "ITF", TextRule::full_code},
+    {"QRCode", "QRCode", TextRule::full_code},
+    {"DataMatrix", "DataMatrix", TextRule::full_code},
+    {"Gs1DataMatrix", "DataMatrix", TextRule::gs1_elements},
 }};
 
 constexpr char32_t kFnc1 = 0xF1, kFnc2 = 0xF2, kFnc3 = 0xF3, kFnc4 = 0xF4;
@@ -111,6 +116,8 @@ ExpectedReading expected_reading(const Barcode& symbol) {
       return code128_reading(dynamic_cast<const Code128&>(symbol));
     case TextRule::upca:
       return {std::string(rule.format), dynamic_cast<const UPCA&>(symbol).upc};
+    case TextRule::gs1_elements:
+      return {std::string(rule.format), gs1_element_string(parse_gs1_elements(symbol.get_fullcode())), true};
     case TextRule::full_code:
     case TextRule::none:
       break;

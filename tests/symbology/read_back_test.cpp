@@ -215,7 +215,8 @@ TEST(ReadBack, RegionsLimitWhereTheDecoderLooks) {
   // The whole image holds two symbols: not the one expected alone.
   EXPECT_NE(read_back_fault(both, left_reading), std::nullopt);
   EXPECT_EQ(decode_symbols(both, PixelRect{5000, 0, 6000, 10}), std::vector<DecodedSymbol>{});
-  EXPECT_THROW(decode_symbols(both, std::nullopt, "QRCode"), std::invalid_argument);
+  // The decoder reads the symbologies drawn here, not every one it knows.
+  EXPECT_THROW(decode_symbols(both, std::nullopt, "Aztec"), std::invalid_argument);
 }
 
 #else

@@ -12,13 +12,36 @@ bool decoder_available() { return true; }
 
 namespace {
 
+// The symbologies this library draws: the linear ones and two matrices.
+const ZXing::BarcodeFormats kDrawn =
+    ZXing::BarcodeFormat::LinearCodes | ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix;
+
 ZXing::BarcodeFormats formats_to_search(std::string_view format) {
   if (format.empty()) return ZXing::BarcodeFormat::LinearCodes;
   const ZXing::BarcodeFormat wanted = ZXing::BarcodeFormatFromString(std::string(format));
-  if (wanted == ZXing::BarcodeFormat::None ||
-      !ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(wanted))
-    throw std::invalid_argument("The decoder reads no linear symbology named '" + std::string(format) + "'.");
+  if (wanted == ZXing::BarcodeFormat::None || !kDrawn.testFlag(wanted))
+    throw std::invalid_argument("The decoder reads no symbology named '" + std::string(format) + "'.");
   return wanted;
+}
+
+bool blank_row(const Image& image, int y) {
+  for (int x = 0; x < image.width(); ++x) {
+    const Rgba pixel = image.pixel(x, y);
+    if (pixel.r + pixel.g + pixel.b < 3 * 128) return false;
+  }
+  return true;
+}
+
+// The rows from the top down to below the symbol by as much as lies above it.
+// zxing-cpp 1.4 finds a Data Matrix only where the middle of the image lies
+// inside the symbol, which the text under it moves out; a scanner is aimed at
+// the symbol itself.
+int symbol_band_bottom(const Image& image) {
+  int top = 0;
+  while (top < image.height() && blank_row(image, top)) ++top;
+  int bottom = top;
+  while (bottom < image.height() && !blank_row(image, bottom)) ++bottom;
+  return std::min(image.height(), bottom + top) - 1;
 }
 
 }  // namespace
@@ -32,6 +55,8 @@ std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optiona
     top = std::max(top, region->top);
     right = std::min(right, region->right);
     bottom = std::min(bottom, region->bottom);
+  } else if (formats == ZXing::BarcodeFormat::DataMatrix && !image.empty()) {
+    bottom = symbol_band_bottom(image);
   }
   if (image.empty() || right < left || bottom < top) return {};
 
