@@ -10,6 +10,7 @@
 #include "app/run_layout.hpp"
 #include "app/settings.hpp"
 #include "app/sheet_run.hpp"
+#include "core/error_message.hpp"
 
 namespace labrivo {
 
@@ -29,12 +30,14 @@ int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& 
   if (command.letter_code) form.set_letter_code(*command.letter_code);
   SheetRun run(form);
   run.use_layout(layout);
+  if (command.pdf) run.also_write_pdf(read_calibration());
   if (!run.reprint(command.first, command.last)) {
     err << "labrivo: stopped; the page in progress was not saved" << std::endl;
     return 1;
   }
   err << "labrivo: " << count_of(labels, "label", "labels") << " reprinted on "
       << count_of(pages, "page", "pages") << "; " << kSettingsFileName << " was not changed" << std::endl;
+  if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
   return 0;
 }
 
@@ -65,7 +68,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
     if (run.saved_zpl()) err << "labrivo: saved " << run.saved_zpl()->filename().string() << std::endl;
     return 0;
   } catch (const std::exception& error) {
-    err << "labrivo: " << error.what() << std::endl;
+    err << "labrivo: " << zebrant::message_of(error) << std::endl;
     return 1;
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/error_message.hpp"
 #include "writer/file_output.hpp"
 #include "writer/vector/cairo_document.hpp"
 
@@ -106,7 +107,7 @@ int save_calibration_pdf(std::ostream& err, const std::filesystem::path& folder)
         << std::endl;
     return 0;
   } catch (const std::exception& error) {
-    err << "labrivo: " << error.what() << std::endl;
+    err << "labrivo: " << zebrant::message_of(error) << std::endl;
     return 1;
   }
 }

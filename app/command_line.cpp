@@ -13,6 +13,8 @@
 namespace labrivo {
 namespace {
 
+constexpr const char* kPdfGoesWith = "--pdf goes with --pages N or --reprint FIRST-LAST";
+
 int page_count(const std::string& text) {
   const bool digits = !text.empty() && text.size() <= 3 && zebrant::all_digits(text);
   if (!digits)
@@ -57,10 +59,11 @@ Command parse_mode(const std::vector<std::string>& arguments) {
   const auto given = [&](const auto& is_it) {
     return std::any_of(arguments.begin(), arguments.end(), is_it);
   };
-  if (given([](const std::string& a) { return a == "--pdf"; }) &&
-      !given([](const std::string& a) { return a == "--pages" || a.rfind("--pages=", 0) == 0; })) {
-    throw UsageError("--pdf goes with --pages N");
-  }
+  const auto mode_option = [](const std::string& a) {
+    return a == "--pages" || a.rfind("--pages=", 0) == 0 || a == "--reprint" || a.rfind("--reprint=", 0) == 0;
+  };
+  if (given([](const std::string& a) { return a == "--pdf"; }) && !given(mode_option))
+    throw UsageError(kPdfGoesWith);
   if (arguments.front() == "--calibration-pdf") {
     if (arguments.size() > 1) throw UsageError("--calibration-pdf takes no further arguments");
     command.mode = Command::Mode::calibration_pdf;
@@ -127,7 +130,7 @@ Command parse_mode(const std::vector<std::string>& arguments) {
     }
   }
   if (pages && range) throw UsageError("--pages and --reprint cannot be combined");
-  if (command.pdf && !pages) throw UsageError("--pdf goes with --pages N");
+  if (command.pdf && !pages && !range) throw UsageError(kPdfGoesWith);
   if (!pages && !range) throw UsageError("--start-slot and --code need --pages or --reprint");
   if (command.letter_code && !range) throw UsageError("--code works only with --reprint");
   command.start_slot = start_slot ? cell_number(*start_slot, command.layout ? 9999 : kLabelsPerSheet) : 1;
@@ -155,7 +158,8 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string help_text() {
   return "Usage: labrivo [--pages N [--pdf] [--start-slot K] [--layout NAME|FILE] |\n"
-         "               --reprint FIRST-LAST [--code XYZ] [--start-slot K] [--layout NAME|FILE] |\n"
+         "               --reprint FIRST-LAST [--code XYZ] [--pdf] [--start-slot K]\n"
+         "                         [--layout NAME|FILE] |\n"
          "               --calibration-pdf | --help] [--no-verify]\n"
          "       labrivo --init-database | --numbers | --import-ledger [FILE]\n"
          "\n"
@@ -182,6 +186,9 @@ std::string help_text() {
          "                      Also saves the run's pages as one PDF at true size,\n"
          "                      \"<code><first>-<last> barcodes.pdf\", on the paper and\n"
          "                      with the printer correction of labrivo-print.ini.\n"
+         "  labrivo --reprint FIRST-LAST --pdf\n"
+         "                      Likewise for a reprint: \"<code><first>-<last> reprint\n"
+         "                      barcodes.pdf\".\n"
          "  --layout NAME|FILE  Makes the pages of another label stock: sheet-52 (the\n"
          "                      default), letter-30, a4-65, roll-50x25 (a thermal roll:\n"
          "                      also \"<code><first>-<last> labels.zpl\" for the printer),\n"

@@ -25,7 +25,7 @@ struct Command {
   std::string first;                       // reprint: six digits
   std::string last;                        // reprint: six digits, not below first
   std::optional<std::string> letter_code;  // reprint: instead of the stored one
-  bool pdf = false;                        // batch mode: also the run's true-size PDF
+  bool pdf = false;                        // batch and reprint: also the run's true-size PDF
   std::optional<std::string> layout;       // batch and reprint: a built-in layout's name or a layout file
   bool verify = true;                      // read every label back before its sheet is saved
   std::string ledger_file;                 // import_ledger: the ledger to copy into the database

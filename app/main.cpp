@@ -15,6 +15,7 @@
 #include "app/numbers_commands.hpp"
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
+#include "core/error_message.hpp"
 
 namespace {
 
@@ -39,8 +40,9 @@ int run_window(int argc, char** argv, bool verify) {
   try {
     settings = labrivo::read_settings();
   } catch (const std::exception& error) {
-    std::cerr << "labrivo: " << error.what() << std::endl;
-    QMessageBox::critical(nullptr, QStringLiteral("Labrivo"), QString::fromUtf8(error.what()));
+    std::cerr << "labrivo: " << zebrant::message_of(error) << std::endl;
+    QMessageBox::critical(nullptr, QStringLiteral("Labrivo"),
+                          QString::fromStdString(zebrant::message_of(error)));
     return 1;
   }
   labrivo::Labrivo window(settings);

@@ -114,8 +114,8 @@ void draw_label(CairoDocument& document, const SheetLabels& sheet, const std::st
 }  // namespace
 
 std::string run_pdf_file_name(const std::string& letter_code, const std::string& first_number,
-                              const std::string& last_number) {
-  return letter_code + first_number + "-" + last_number + " barcodes.pdf";
+                              const std::string& last_number, bool reprint) {
+  return letter_code + first_number + "-" + last_number + (reprint ? " reprint" : "") + " barcodes.pdf";
 }
 
 SheetPdf::SheetPdf(const PrintCalibration& calibration) : calibration_(calibration) {}

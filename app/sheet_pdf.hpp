@@ -28,9 +28,10 @@ struct SheetLabels {
 inline constexpr double kSheetWidthMm = 2750 * 25.4 / 300;
 inline constexpr double kSheetHeightMm = 2125 * 25.4 / 300;
 
-// "<letter code><first>-<last> barcodes.pdf".
+// "<letter code><first>-<last> barcodes.pdf", "... reprint barcodes.pdf" for a
+// reprint, as its sheets are named.
 std::string run_pdf_file_name(const std::string& letter_code, const std::string& first_number,
-                              const std::string& last_number);
+                              const std::string& last_number, bool reprint = false);
 
 class SheetPdf {
  public:

@@ -105,8 +105,8 @@ void SheetRun::save_zpl() {
 
 void SheetRun::save_pdf() {
   if (!pdf_ || pdf_->pages() == 0) return;
-  const fs::path path =
-      folder_ / run_pdf_file_name(values().letter_code, first_label_of_run_, increment_code(n - 1));
+  const fs::path path = folder_ / run_pdf_file_name(values().letter_code, first_label_of_run_,
+                                                    increment_code(n - 1), kind_ == LedgerKind::reprint);
   zebrant::write_file_atomically(path.string(), pdf_->finish());
   saved_pdf_ = path;
 }

@@ -35,8 +35,9 @@ class SheetRun {
   ~SheetRun();
 
   // Each complete run also saves its sheets as one true-size PDF,
-  // "<letter code><first>-<last> barcodes.pdf", placed on paper as
-  // `calibration` says, before the next free number is stored.
+  // "<letter code><first>-<last> barcodes.pdf" ("... reprint barcodes.pdf" for
+  // a reprint), placed on paper as `calibration` says, before the next free
+  // number is stored.
   void also_write_pdf(const PrintCalibration& calibration);
 
   // Makes the pages of `layout`; without one, or with sheet-52, the pages are

@@ -65,7 +65,12 @@ void run_batch(const BatchArguments& args, std::ostream& out) {
   const std::string type = checked_type(args.type);
   const std::string barcode = checked_barcode(args.barcode);
   if (args.verify) refuse_unverifiable(barcode);
-  CodeLines lines(args.input);
+  // Told as the input is read, before the run: an input without line ends is
+  // never read to its end.
+  CodeLines lines(args.input, [](std::size_t line) {
+    std::cerr << "line " << line << ": longer than " << kMostLineBytes
+              << " bytes, more than any symbol holds; the line is skipped." << std::endl;
+  });
   const BatchNamePattern name(args.pattern, lines.last_line());
   check_names(args.pattern, name, lines);
 
@@ -94,9 +99,10 @@ void run_batch(const BatchArguments& args, std::ostream& out) {
   const BatchResult result = generate_batch(lines.source(), absolute_name, settings, events);
   progress.clear();
 
-  const std::string summary = count_of(result.saved, "file", "files") + " saved, " +
-                              count_of(result.failed, "line", "lines") + " failed.";
-  if (result.failed > 0) throw BatchFailed(summary);
+  const std::size_t failed = result.failed + lines.too_long_lines();
+  const std::string summary =
+      count_of(result.saved, "file", "files") + " saved, " + count_of(failed, "line", "lines") + " failed.";
+  if (failed > 0) throw BatchFailed(summary);
   out << summary << "\n";
 }
 

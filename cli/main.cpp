@@ -13,6 +13,7 @@
 #include "cli/command_line.hpp"
 #include "cli/hand_over.hpp"
 #include "cli/usage_error.hpp"
+#include "core/error_message.hpp"
 #include "symbology/version.hpp"
 
 namespace {
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   try {
     return run(program, argc, argv);
   } catch (const std::exception& error) {
-    return report_failure(error.what());
+    return report_failure(zebrant::message_of(error));
   } catch (...) {
     return report_failure("Unexpected error.");
   }

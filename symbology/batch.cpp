@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/error_message.hpp"
 #include "symbology/registry.hpp"
 #include "symbology/verified_output.hpp"
 #include "writer/file_output.hpp"
@@ -118,7 +119,7 @@ void reporting_failure(const BatchCode& code, Reporter& reporter, Work&& work) {
   try {
     work();
   } catch (const std::exception& error) {
-    reporter.failed(code, error.what());
+    reporter.failed(code, message_of(error));
   } catch (...) {
     reporter.failed(code, "Unexpected error.");
   }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/digits.hpp"
+#include "core/shown_text.hpp"
 #include "core/text_case.hpp"
 #include "core/utf8.hpp"
 #include "symbology/charsets/code128.hpp"
@@ -19,7 +20,7 @@ void check_code(std::string_view code, std::string_view name, std::u32string_vie
   for (char32_t c : utf8::decode(code)) {
     if (allowed.find(c) != std::u32string_view::npos) continue;
     if (!wrong.empty()) wrong += ", ";
-    wrong += utf8::encode(c);
+    wrong += shown_text(utf8::encode(c));  // a control character written out
   }
   if (!wrong.empty()) {
     throw IllegalCharacterError("The following characters are not valid for " + std::string(name) + ": " +

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/shown_text.hpp"
 #include "core/text_case.hpp"
 
 namespace zebrant {
@@ -242,7 +243,7 @@ const BarcodeClass& get_class(std::string_view name) {
   for (const Row& row : kRegistry) {
     if (row.name == lower) return *row.barcode_class;
   }
-  throw BarcodeNotFoundError("The barcode '" + std::string(name) + "' you requested is not known.");
+  throw BarcodeNotFoundError("The barcode '" + shown_text(name) + "' you requested is not known.");
 }
 
 const BarcodeClass& get(std::string_view name) { return get_class(name); }

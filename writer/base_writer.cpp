@@ -41,11 +41,12 @@ namespace {
 int whole_pixels(double pixels) {
   if (std::isnan(pixels)) throw std::length_error("The canvas size is not a number.");
   if (std::fabs(pixels) >= 2147483648.0) {
+    // The shortest form that reads back ("1703937007874", "1e+300") always fits
+    // 32 characters; a fixed form of a huge size would not.
     char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, std::trunc(pixels), std::chars_format::fixed).ptr;
-    throw std::length_error("A canvas side of " + std::string(digits, end) +
-                            " pixels is too large to render.");
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, std::trunc(pixels));
+    const std::string size = error == std::errc() ? std::string(digits, end) : "more than 2147483647";
+    throw std::length_error("A canvas side of " + size + " pixels is too large to render.");
   }
   return static_cast<int>(pixels);
 }

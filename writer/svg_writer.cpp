@@ -11,6 +11,7 @@
 
 #include "writer/file_output.hpp"
 #include "writer/gzip.hpp"
+#include "writer/page_limits.hpp"
 #include "writer/xml_text.hpp"
 #include "zebrant/build_config.hpp"
 
@@ -124,6 +125,7 @@ void SVGWriter::_init(const ModulePattern& code) {
     const auto [width_mm, height_mm] = calculate_size_mm(modules, lines);
     size = {mm2px(width_mm, dpi), mm2px(height_mm, dpi)};
   }
+  refuse_page_beyond(kSvgPageLimits, size.first, size.second);
   // What every rectangle of this render shares, prepared once.
   _rect_start = std::string(_indent(2), ' ') + "<rect height=\"" + SIZE(module_height) + "\" style=\"";
   _foreground_fill = "fill:" + xml_escape(foreground) + ";\" width=\"";

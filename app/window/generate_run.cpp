@@ -22,6 +22,7 @@
 #include "app/window/layout_choice.hpp"
 #include "app/window/ruled_field.hpp"
 #include "app/window/sheet_printer.hpp"
+#include "core/error_message.hpp"
 
 namespace labrivo {
 
@@ -80,7 +81,7 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
     }
   } catch (const std::exception& error) {
     failed = true;
-    report_failure(QString::fromUtf8(error.what()));
+    report_failure(QString::fromStdString(zebrant::message_of(error)));
   } catch (...) {
     failed = true;
     report_failure(QStringLiteral("The run ended with an unknown error."));
@@ -138,7 +139,7 @@ bool Labrivo::print_last_run(QPrinter& printer) {
     print_sheets(printer, last_sheets_, read_calibration());
     return true;
   } catch (const std::exception& error) {
-    report_failure(QString::fromUtf8(error.what()));
+    report_failure(QString::fromStdString(zebrant::message_of(error)));
     return false;
   }
 }

@@ -104,6 +104,36 @@ TEST_F(CommandLineTest, AFailingLineIsReportedAndTheOthersAreMade) {
   EXPECT_EQ(files(), (std::vector<std::string>{"1.svg", "3.svg", "codes.txt"}));
 }
 
+// A line of 200 MB without a line end, in a process allowed 100 MB of address
+// space: from standard input and from a file (sparse: 200 MB of zeros that take
+// no disk), the line is reported by its number and the lines around it made.
+TEST_F(CommandLineTest, ALineLongerThanAnySymbolIsReportedInFlatMemory) {
+  const std::string kLimit = "ulimit -v 100000; ";
+  const std::string kLine = "longer than 65536 bytes, more than any symbol holds; the line is skipped.\n";
+  ASSERT_EQ(run_command({"truncate", "-s", "200000000", "zeros.bin"}).exit_code, 0);
+  const struct {
+    std::string script;
+    std::string err;
+    std::vector<std::string> files;
+  } cases[] = {
+      {kLimit +
+           "{ echo A1; head -c 200000000 /dev/zero; echo; echo B2; } | \"$0\" batch - in-{line} --jobs 2",
+       "line 2: " + kLine + "2 files saved, 1 line failed.\n",
+       {"in-1.svg", "in-3.svg"}},
+      {"printf '\\nB2\\n' >>zeros.bin; " + kLimit + "exec \"$0\" batch zeros.bin file-{line} --jobs 2",
+       "line 1: " + kLine + "1 file saved, 1 line failed.\n",
+       {"file-2.svg", "zeros.bin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const CommandResult result = run_command({"sh", "-c", c.script, ZEBRANT_CLI_PATH});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, c.err);
+    for (const std::string& file : c.files) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  }
+  EXPECT_EQ(files().size(), 4u);
+}
+
 TEST_F(CommandLineTest, AnOutputFolderThatCannotBeWrittenFailsEveryLine) {
   write_file(here("codes.txt"), input_of({"A1", "A2", "A3"}));
   write_file(here("plain-file"), "");

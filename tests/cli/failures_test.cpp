@@ -1,6 +1,7 @@
 // Errors of the library and of the output file: the message on the error
 // stream, status 1, no success line and no file left behind.
 #include <filesystem>
+#include <regex>
 
 #include "cli_fixture.hpp"
 
@@ -52,6 +53,47 @@ TEST_F(CommandLineTest, UnwritableOutputFailsWithoutLeavingAFile) {
   expect_failure(taken, here("label.svgz"));
   EXPECT_EQ(files(), std::vector<std::string>{"label.svgz"});
   EXPECT_TRUE(std::filesystem::is_empty("label.svgz"));
+}
+
+// ABC123 in Code 39 with its check character is 143 modules wide, plus 2.5 mm
+// of quiet zone on each side: at 100 mm modules 14,305 mm, at 10^300 mm
+// 1.43e302 mm (1.689e303 pixels at 300 dpi).
+TEST_F(CommandLineTest, SizesNoReaderCouldUseAreRefusedWithoutAFile) {
+  struct Case {
+    const char* type;
+    const char* module_width;
+    std::string message;
+  };
+  const std::string pdf =
+      " mm cannot be written as PDF: each side must be from 3 to 14400 points (1.06 to 5080 mm).\n";
+  const std::string eps =
+      " mm cannot be written as EPS: each side must be from 1 to 14400 points (0.35 to 5080 mm).\n";
+  const std::vector<Case> cases = {
+      {"pdf", "100", "A page of 14305.1 x 23.7639" + pdf},
+      {"pdf", "1e300", "A page of 1.43e+302 x 23.7639" + pdf},
+      {"eps", "100", "A page of 14305.1 x 23.7639" + eps},
+      {"eps", "1e300", "A page of 1.43e+302 x 23.7639" + eps},
+      {"svg", "100",
+       "A page of 14305 x 23 mm cannot be written as SVG: each side must be from 0.001 to 5080 mm.\n"},
+      {"svg", "1e300", "A canvas side of 1.43e+302 pixels is too large to render.\n"},
+      {"png", "1e300", "A canvas side of 1.688976377952756e+303 pixels is too large to render.\n"},
+  };
+  for (const Case& c : cases) {
+    if (std::string_view(c.type) != "svg" && !raster_output_available()) continue;
+    SCOPED_TRACE(std::string(c.type) + " " + c.module_width);
+    const CommandResult result =
+        run_zebrant({"create", "ABC123", "huge", "--module-width", c.module_width, "-t", c.type});
+    expect_failure(result, "");
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(files(), std::vector<std::string>{});
+  }
+  // 35 mm modules make a page of 5010 mm, just within: poppler reads it.
+  ASSERT_EQ(run_zebrant({"create", "ABC123", "wide", "--module-width", "35", "-t", "pdf"}).exit_code, 0);
+  const CommandResult info = run_command({"pdfinfo", "wide.pdf"});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  // 5010 mm are 14201.6 points; cairo rounds the page box to tenths.
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Page size: +14201\\.[5-9]\\d* x 67\\.36\\d* pts")))
+      << info.out;
 }
 
 TEST_F(CommandLineTest, UnwritableStandardOutputIsAFailure) {

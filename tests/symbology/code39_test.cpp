@@ -69,10 +69,11 @@ TEST(Code39, RefusesCharactersOutsideTheTableListingEachOccurrence) {
       {"ab_c!", false, "_, !"},
       {"ab_c!", true, "_, !"},  // asking for a check character changes nothing
       {"A__", false, "_, _"},
-      {"*A*", true, "*, *"},  // start/stop character, never part of a code
-      {"a\tb", false, "\t"},
-      {"A\xC3\xA9", false, "\xC3\xA9"},  // é is listed as one character
-      {"A\xFF", false, "\xEF\xBF\xBD"},  // a byte that is not UTF-8 shows as U+FFFD
+      {"*A*", true, "*, *"},                     // start/stop character, never part of a code
+      {"a\tb", false, "\\x09"},                  // control characters written out
+      {std::string("A\0B", 3), false, "\\x00"},  // a NUL does not cut the message short
+      {"A\xC3\xA9", false, "\xC3\xA9"},          // é is listed as one character
+      {"A\xFF", false, "\xEF\xBF\xBD"},          // a byte that is not UTF-8 shows as U+FFFD
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

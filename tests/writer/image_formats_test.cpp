@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -304,6 +306,17 @@ TEST(EncodingErrors, AbsurdSizesAreRefusedBeforeAnythingIsDrawn) {
   for (const Case& c : cases) {
     Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);
     expect_error<std::length_error>([&] { symbol.render(c.options); }, c.message);
+  }
+  // A side too long to write out in full digits is given in its shortest
+  // form: 43.28 mm x 10^300 / 25.4 mm = 1.7039370...e300 pixels.
+  try {
+    Code39("HERB000123", std::make_shared<ImageWriter>(), false).render(WriterOptions{{"dpi", 1e300}});
+    ADD_FAILURE() << "rendered";
+  } catch (const std::length_error& error) {
+    EXPECT_TRUE(std::regex_match(
+        error.what(),
+        std::regex(R"(A canvas side of 1\.70393700787401\d*e\+300 pixels is too large to render\.)")))
+        << error.what();
   }
   // A 2100-point text would need glyphs of 4200 x 4200 pixels and more.
   Code39 symbol("HERB000123", std::make_shared<ImageWriter>(), false);

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "writer/image_writer.hpp"
+#include "writer/page_limits.hpp"
 
 namespace zebrant {
 
@@ -62,6 +63,7 @@ void set_colour(cairo_t* context, Rgba colour) {
 }  // namespace
 
 CairoDocument::CairoDocument(VectorFormat format, double width, double height) : format_(format) {
+  refuse_page_beyond(format == VectorFormat::PDF ? kPdfPageLimits : kEpsPageLimits, width, height);
   const double width_pt = width * kPointsPerMillimetre, height_pt = height * kPointsPerMillimetre;
   if (format == VectorFormat::PDF) {
     surface_ = cairo_pdf_surface_create_for_stream(append_bytes, &bytes_, width_pt, height_pt);
@@ -91,6 +93,7 @@ void CairoDocument::check(const char* what) {
 
 void CairoDocument::next_page(double width, double height) {
   if (format_ != VectorFormat::PDF) throw VectorOutputError("An EPS document has only one page.");
+  refuse_page_beyond(kPdfPageLimits, width, height);
   cairo_show_page(context_);
   cairo_pdf_surface_set_size(surface_, width * kPointsPerMillimetre, height * kPointsPerMillimetre);
   check("start a page");

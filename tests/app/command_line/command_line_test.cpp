@@ -114,8 +114,8 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
       {{"--reprint", "000001-000002", "--code", std::string("A\0B", 3)},
        "the letter code must be at most 6 letters A to Z, not 'A\\x00B'"},
       {{"--pages", "1", "\xFF\n"}, "unexpected argument '\\xFF\\x0A'"},
-      {{"--pdf"}, "--pdf goes with --pages N"},
-      {{"--reprint", "000001-000052", "--pdf"}, "--pdf goes with --pages N"},
+      {{"--pdf"}, "--pdf goes with --pages N or --reprint FIRST-LAST"},
+      {{"--pdf", "--start-slot", "2"}, "--pdf goes with --pages N or --reprint FIRST-LAST"},
       {{"--calibration-pdf", "--pages", "1"}, "--calibration-pdf takes no further arguments"},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,5 @@
-// `labrivo --pages N --pdf` and `labrivo --calibration-pdf`, run as subprocesses;
+// `labrivo --pages N --pdf`, `labrivo --reprint FIRST-LAST --pdf` and
+// `labrivo --calibration-pdf`, run as subprocesses;
 // a calibration file that cannot be used refuses the run and leaves no file.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@ TEST(PrintOptions, ParseWithTheirModes) {
     EXPECT_EQ(command.pages, 2);
     EXPECT_TRUE(command.pdf);
   }
+  const Command reprint = parse_command_line({"--reprint", "000001-000002", "--pdf"});
+  EXPECT_EQ(reprint.mode, Command::Mode::reprint);
+  EXPECT_TRUE(reprint.pdf);
   EXPECT_FALSE(parse_command_line({"--pages", "2"}).pdf);
   EXPECT_EQ(parse_command_line({"--calibration-pdf"}).mode, Command::Mode::calibration_pdf);
 }
@@ -42,6 +46,19 @@ TEST(PrintOptions, BatchRunSavesItsPdfBesideTheSheets) {
   const auto info = run_command({"pdfinfo", folder.file("XYZ000100-000151 barcodes.pdf")});
   EXPECT_NE(info.out.find("Page size:       841.89 x 595.276 pts (A4)"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+
+  // A reprint's PDF holds just its labels, under a name of its own.
+  const std::string issued_pdf = read_file(folder.file("XYZ000100-000151 barcodes.pdf"));
+  const auto again = run_command({LABRIVO_PATH, "--reprint", "000110-000112", "--pdf"});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.err.find("labrivo: saved XYZ000110-000112 reprint barcodes.pdf\n"), std::string::npos)
+      << again.err;
+  const auto text = run_command({"pdftotext", folder.file("XYZ000110-000112 reprint barcodes.pdf"), "-"});
+  for (const char* label : {"XYZ000110", "XYZ000111", "XYZ000112"})
+    EXPECT_NE(text.out.find(label), std::string::npos) << label << "\n" << text.out;
+  for (const char* label : {"XYZ000109", "XYZ000113"})
+    EXPECT_EQ(text.out.find(label), std::string::npos) << label << "\n" << text.out;
+  EXPECT_EQ(read_file(folder.file("XYZ000100-000151 barcodes.pdf")), issued_pdf);
 }
 
 TEST(PrintOptions, BadCalibrationRefusesTheRunAndLeavesNoFile) {
