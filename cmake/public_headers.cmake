@@ -6,6 +6,7 @@
 # A public header includes only public headers (installed_tree_test.sh).
 set(ZEBRANT_PUBLIC_HEADERS
   core/digits.hpp
+  core/error_message.hpp
   core/shown_text.hpp
   core/text_case.hpp
   core/utf8.hpp
