@@ -133,7 +133,7 @@ TEST(LabrivoProgram, HelpExplainsEveryMode) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, help_text());
   for (const char* fact :
-       {"Usage: labrivo [--pages N [--pdf] [--start-slot K] |\n",
+       {"Usage: labrivo [--pages N [--pdf] [--start-slot K] [--layout NAME|FILE] |\n",
         "--calibration-pdf | --help] [--no-verify]\n", "labrivo --pages N", "(0 to 999)", "Opens the window",
         "conf.ini", "\"<code><first>-<last> barcodes.png\"", "1 after an error",
         "labrivo --reprint FIRST-LAST", "(1 to 52, counted row by\n", "labrivo.lock",
