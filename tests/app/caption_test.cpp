@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/colours.hpp"
 #include "support/tools.hpp"
 #include "writer/imaging/codecs.hpp"
 
@@ -17,7 +18,7 @@ using zebrant::PixelFormat;
 using zebrant::Rgba;
 using zebrant::testing::TempDir;
 
-constexpr Rgba kWhite{255, 255, 255, 255};
+using zebrant::testing::kWhite;
 constexpr Rgba kInk{0, 0, 0, 255};
 
 Image blank_probe() { return Image(1682, 280, PixelFormat::RGB, kWhite); }

@@ -1,5 +1,6 @@
 // Composition of a label sheet from symbol images, checked at hand-worked coordinates.
 #include "app/label_sheet.hpp"
+#include "support/colours.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using zebrant::Image;
 using zebrant::PixelFormat;
 using zebrant::Rgba;
 
-constexpr Rgba kWhite{255, 255, 255, 255};
+using zebrant::testing::kWhite;
 constexpr Rgba kCaptionColour{10, 20, 30, 255};
 
 // A stand-in for a symbol image, x by 280 pixels, whose every pixel tells where

@@ -10,6 +10,7 @@
 
 #include "app/ledger.hpp"
 #include "fake_form.hpp"
+#include "support/colours.hpp"
 #include "support/tools.hpp"
 #include "symbology/errors.hpp"
 #include "writer/file_output.hpp"
@@ -28,8 +29,8 @@ using zebrant::testing::run_command;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
 
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
+using zebrant::testing::kBlack;
+using zebrant::testing::kWhite;
 
 // Same size and same colour at every pixel, whatever the pixel formats.
 bool same_pixels(const Image& a, const Image& b) {
@@ -91,8 +92,8 @@ TEST_F(TwoPageRun, MakesScannableSheetsAtTheirCoordinatesAndStoresTheNextNumber)
   progress_shows_the_share_done_before_each_label();
 }
 
-const char* const kFirstSheet = "ABC000001-000052 barcodes.png";
-const char* const kSecondSheet = "ABC000053-000104 barcodes.png";
+const char* const kFirstSheetFile = "ABC000001-000052 barcodes.png";
+const char* const kSecondSheetFile = "ABC000053-000104 barcodes.png";
 
 void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
   SCOPED_TRACE("saves two sheets and stores the next free number");
@@ -101,8 +102,8 @@ void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
   EXPECT_EQ(verified_, 104);  // every label read back before its sheet was saved
   // The lock file is gone once the run has ended; the ledger stays.
   EXPECT_EQ(file_names_in(folder_.path()),
-            (std::set<std::string>{kFirstSheet, kSecondSheet, "conf.ini", "labels-issued.csv", "tmp.png",
-                                   "top+bottom.png", "testsavepastewords.png"}));
+            (std::set<std::string>{kFirstSheetFile, kSecondSheetFile, "conf.ini", "labels-issued.csv",
+                                   "tmp.png", "top+bottom.png", "testsavepastewords.png"}));
   // One ledger line per sheet, after the header.
   const std::string ledger = read_file(file("labels-issued.csv"));
   const std::regex expected_ledger(
@@ -121,7 +122,7 @@ void TwoPageRun::saves_two_sheets_and_stores_the_next_free_number() const {
 
 void TwoPageRun::sheets_are_2750_by_2125_at_300_dpi() const {
   SCOPED_TRACE("sheets are 2750 by 2125 at 300 dpi");
-  for (const char* sheet : {kFirstSheet, kSecondSheet}) {
+  for (const char* sheet : {kFirstSheetFile, kSecondSheetFile}) {
     const auto info =
         run_command({"identify", "-units", "PixelsPerInch", "-format", "%w %h %x %[channels]", file(sheet)});
     EXPECT_EQ(info.out, "2750 2125 300 srgba") << sheet;
@@ -130,7 +131,7 @@ void TwoPageRun::sheets_are_2750_by_2125_at_300_dpi() const {
 
 void TwoPageRun::every_label_scans_as_letter_code_and_number_in_cell_order() const {
   SCOPED_TRACE("every label scans as letter code and number in cell order");
-  for (const auto& [sheet, first_number] : {std::pair{kFirstSheet, 1}, std::pair{kSecondSheet, 53}}) {
+  for (const auto& [sheet, first_number] : {std::pair{kFirstSheetFile, 1}, std::pair{kSecondSheetFile, 53}}) {
     SCOPED_TRACE(sheet);
     TempDir tiles_folder;
     // A label reaches below its 150-pixel cell (rows 90 to 204), so each tile
@@ -153,7 +154,7 @@ void TwoPageRun::every_label_scans_as_letter_code_and_number_in_cell_order() con
 
 void TwoPageRun::pieces_sit_at_their_cell_coordinates() const {
   SCOPED_TRACE("pieces sit at their cell coordinates");
-  const Image sheet = zebrant::read_png(file(kFirstSheet));
+  const Image sheet = zebrant::read_png(file(kFirstSheetFile));
   const Image placed_caption = [this] {
     const Image strip = zebrant::read_png(file("testsavepastewords.png"));
     return strip.crop(1, 1, strip.width() - 1, 47);
@@ -194,7 +195,7 @@ void TwoPageRun::pieces_sit_at_their_cell_coordinates() const {
     }
   }
   // The last label of the run is the symbol still in tmp.png.
-  const Image last_sheet = zebrant::read_png(file(kSecondSheet));
+  const Image last_sheet = zebrant::read_png(file(kSecondSheetFile));
   const Image symbol = zebrant::read_png(file("tmp.png"));
   ASSERT_EQ(symbol.width(), x);
   ASSERT_EQ(symbol.height(), 280);

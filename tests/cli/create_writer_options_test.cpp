@@ -7,7 +7,7 @@
 namespace zebrant::testing {
 namespace {
 
-constexpr const char* kCode = "123456";
+constexpr const char* kOptionsCode = "123456";
 constexpr const char* kData = "123456L";
 
 TEST_F(RasterCommandLineTest, AnItf14ScansInZbarAtItsDefaultMinimumLength) {
@@ -36,7 +36,7 @@ TEST_F(RasterCommandLineTest, ImageSizeFollowsTheWriterOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
-    std::vector<std::string> arguments = {"create", kCode, "label", "-t", "png"};
+    std::vector<std::string> arguments = {"create", kOptionsCode, "label", "-t", "png"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const CommandResult result = run_zebrant(arguments);
     ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -69,7 +69,7 @@ TEST_F(CommandLineTest, ZplLabelsAreSizedInWholePrinterDots) {
 
 TEST_F(CommandLineTest, SvgTakesTheModuleSizeAndIgnoresSnapping) {
   const CommandResult plain =
-      run_zebrant({"create", kCode, "plain", "--module-width", "0.25", "--module-height", "10"});
+      run_zebrant({"create", kOptionsCode, "plain", "--module-width", "0.25", "--module-height", "10"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   const std::string svg = read_file("plain.svg");
   std::string complaint;
@@ -83,8 +83,8 @@ TEST_F(CommandLineTest, SvgTakesTheModuleSizeAndIgnoresSnapping) {
       std::string::npos)
       << svg;
 
-  const CommandResult snapped = run_zebrant(
-      {"create", kCode, "snapped", "--module-width", "0.25", "--module-height", "10", "--snap-to-dots"});
+  const CommandResult snapped = run_zebrant({"create", kOptionsCode, "snapped", "--module-width", "0.25",
+                                             "--module-height", "10", "--snap-to-dots"});
   ASSERT_EQ(snapped.exit_code, 0) << snapped.err;
   EXPECT_EQ(read_file("snapped.svg"), svg);
 }

@@ -14,7 +14,7 @@ namespace {
 
 using testing::expect_error;
 
-struct Worked {
+struct Code39Worked {
   std::string input;
   bool add_checksum;
   std::string code;
@@ -24,7 +24,7 @@ struct Worked {
 // Check character: the sum of the table indexes modulo 43. Modules: 16 per
 // character plus 31 for start, stop and the gaps next to them.
 TEST(Code39, WorkedValues) {
-  const Worked cases[] = {
+  const Code39Worked cases[] = {
       {"ABC", true, "ABCX", 95},         // 10+11+12 = 33 -> X
       {"CODE39", true, "CODE39W", 143},  // 12+24+13+14+3+9 = 75, 75 mod 43 = 32 -> W
       {"abc", false, "ABC", 79},
@@ -58,14 +58,14 @@ TEST(Code39, SingleLetterIsStartGapLetterGapStop) {
   EXPECT_EQ(Code39("A", nullptr, false).build(), ModulePattern{edge + "0" + letter_a + "0" + edge});
 }
 
-struct Refused {
+struct Code39Refused {
   std::string input;
   bool add_checksum;
   std::string wrong;  // the listed characters
 };
 
 TEST(Code39, RefusesCharactersOutsideTheTableListingEachOccurrence) {
-  const Refused cases[] = {
+  const Code39Refused cases[] = {
       {"ab_c!", false, "_, !"},
       {"ab_c!", true, "_, !"},  // asking for a check character changes nothing
       {"A__", false, "_, _"},

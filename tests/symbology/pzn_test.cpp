@@ -12,7 +12,7 @@
 namespace zebrant {
 namespace {
 
-struct Worked {
+struct PznWorked {
   std::string kind;
   std::string input;
   std::string code;
@@ -26,7 +26,7 @@ std::unique_ptr<PZN7> make(const std::string& kind, const std::string& input) {
 
 // Check digit: digit i weighted by i + 2, summed, modulo 11.
 TEST(Pzn, WorkedValues) {
-  const Worked cases[] = {
+  const PznWorked cases[] = {
       {"PZN7", "123456", "PZN-1234562", 207},    // 2+6+12+20+30+42 = 112, mod 11 = 2
       {"PZN7", "12345678", "PZN-1234562", 207},  // cut to six digits first
       {"PZN7", "1234567a", "PZN-1234562", 207},  // what lies beyond the cut is not tested
@@ -53,7 +53,7 @@ TEST(Pzn, ClassConstantsAndSecondName) {
   EXPECT_EQ(PZN8("1234567").calculate_checksum(), 3);
 }
 
-struct Refused {
+struct PznRefused {
   std::string kind;
   std::string input;
   std::type_index error;
@@ -61,7 +61,7 @@ struct Refused {
 };
 
 TEST(Pzn, RefusedInputs) {
-  const Refused cases[] = {
+  const PznRefused cases[] = {
       {"PZN7", "000003", typeid(BarcodeError), "Checksum can not be 10 for PZN."},  // 3*7 = 21, mod 11 = 10
       {"PZN7", "123", typeid(NumberOfDigitsError), "PZN must have 6 digits, not 3."},
       {"PZN8", "12345", typeid(NumberOfDigitsError), "PZN must have 7 digits, not 5."},

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/colours.hpp"
 #include "symbology/codex.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/svg_writer.hpp"
@@ -18,7 +19,7 @@
 namespace zebrant {
 namespace {
 
-constexpr Rgba kBlack{0, 0, 0, 255};
+using zebrant::testing::kBlack;
 
 using Columns = std::vector<std::pair<int, int>>;  // first and last column of each bar
 

@@ -4,13 +4,14 @@
 
 #include <stdexcept>
 
+#include "support/colours.hpp"
 #include "support/expect_error.hpp"
 #include "writer/image.hpp"
 
 namespace zebrant {
 namespace {
 
-constexpr Rgba kWhite{255, 255, 255, 255};
+using zebrant::testing::kWhite;
 constexpr Rgba kInk{10, 20, 30, 255};
 
 // The filled pixels of a 6 x 6 image as a picture: '#' filled, '.' not.

@@ -9,14 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "support/colours.hpp"
 #include "symbology/codex.hpp"
 #include "writer/image_writer.hpp"
 
 namespace zebrant {
 namespace {
 
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
+using zebrant::testing::kBlack;
+using zebrant::testing::kWhite;
 
 // A Code 39 symbol of `n` characters (no check character) rendered at the
 // Code 39 defaults through a new raster writer.
@@ -47,13 +48,13 @@ InkBox ink_between(const Image& image, int first_row, int last_row) {
   return box;
 }
 
-struct SizeCase {
+struct RasterSizeCase {
   int characters;
   int width;
   double text_centre;
 };
 
-class RasterSize : public ::testing::TestWithParam<SizeCase> {};
+class RasterSize : public ::testing::TestWithParam<RasterSizeCase> {};
 
 TEST_P(RasterSize, WidthFollowsTheCharacterCountAndHeightIs280) {
   const Image image = render_code39(GetParam().characters);
@@ -69,12 +70,15 @@ TEST_P(RasterSize, TextIsCentredOnTheBars) {
   EXPECT_NEAR((text.left + text.right + 1) / 2.0, GetParam().text_centre, 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Code39, RasterSize,
-    ::testing::Values(SizeCase{7, 397, 198.90}, SizeCase{8, 435, 217.80}, SizeCase{9, 473, 236.69},
-                      SizeCase{10, 511, 255.59}, SizeCase{11, 548, 274.49}, SizeCase{12, 586, 293.39},
-                      SizeCase{13, 624, 312.28}, SizeCase{14, 662, 331.18}, SizeCase{41, 1682, 841.42}),
-    [](const auto& info) { return std::to_string(info.param.characters) + "_characters"; });
+INSTANTIATE_TEST_SUITE_P(Code39, RasterSize,
+                         ::testing::Values(RasterSizeCase{7, 397, 198.90}, RasterSizeCase{8, 435, 217.80},
+                                           RasterSizeCase{9, 473, 236.69}, RasterSizeCase{10, 511, 255.59},
+                                           RasterSizeCase{11, 548, 274.49}, RasterSizeCase{12, 586, 293.39},
+                                           RasterSizeCase{13, 624, 312.28}, RasterSizeCase{14, 662, 331.18},
+                                           RasterSizeCase{41, 1682, 841.42}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.characters) + "_characters";
+                         });
 
 TEST(RasterGeometry, BarsFillRows11To188FromColumn30) {
   const Image image = render_code39(12);

@@ -29,7 +29,7 @@ using zebrant::testing::ScopedWorkingDirectory;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
 
-constexpr const char* kSettings = "Herbarium\nTest\nXYZ\n000001";
+constexpr const char* kRecordingSettings = "Herbarium\nTest\nXYZ\n000001";
 constexpr uid_t kNobody = 65534;
 
 // Runs labrivo in `folder`; through `runner` (a command that runs the rest as
@@ -78,7 +78,7 @@ void expect_no_number_made_twice(const fs::path& work, const std::function<void(
 
 TEST(RecordingFailure, AnUnwritableLedgerSavesNoSheetAndIssuesNothing) {
   TempDir work;
-  write_file(work.file("conf.ini"), kSettings);
+  write_file(work.file("conf.ini"), kRecordingSettings);
   ASSERT_EQ(run_labrivo(work.path(), {}, {"--pages", "1"}).exit_code, 0);
   // The ledger stays root's while the run is somebody else's; a user who is
   // not root gets a ledger without write permission.
@@ -131,7 +131,7 @@ TEST(RecordingFailure, AFullDiskNeverLeavesASavedSheetUnrecorded) {
   SmallDisk disk(folder.path() / "disk", "200k");  // room for one sheet of about 120 kB, not two
   if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here (needs root)";
   const fs::path work = folder.path() / "disk";
-  write_file((work / "conf.ini").string(), kSettings);
+  write_file((work / "conf.ini").string(), kRecordingSettings);
 
   const CommandResult failed = run_labrivo(work, {}, {"--pages", "3"});
   EXPECT_EQ(failed.exit_code, 1);
@@ -144,7 +144,7 @@ TEST(RecordingFailure, AFullDiskNeverLeavesASavedSheetUnrecorded) {
     EXPECT_LE(std::stoi(saved.back().substr(3)), recorded) << "saved, not recorded";
   }
   const std::string settings = read_file((work / "conf.ini").string());
-  EXPECT_TRUE(settings == kSettings ||
+  EXPECT_TRUE(settings == kRecordingSettings ||
               settings == "Herbarium\nTest\nXYZ\n" + testing::label_texts("", recorded + 1, recorded + 1)[0])
       << settings;
 
