@@ -54,7 +54,7 @@ TEST_F(RasterCommandLineTest, ImageSizeFollowsTheWriterOptions) {
 TEST_F(CommandLineTest, ZplLabelsAreSizedInWholePrinterDots) {
   for (const bool verify : {false, true}) {
     if (verify && !build_config::has_decoder) continue;
-    std::vector<std::string> arguments = {"create", kCode, "label", "-t", "zpl", "--dpi", "300"};
+    std::vector<std::string> arguments = {"create", kOptionsCode, "label", "-t", "zpl", "--dpi", "300"};
     if (verify) arguments.push_back("--verify");
     const CommandResult result = run_zebrant(arguments);
     ASSERT_EQ(result.exit_code, 0) << result.err;
