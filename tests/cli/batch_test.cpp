@@ -108,7 +108,14 @@ TEST_F(CommandLineTest, AFailingLineIsReportedAndTheOthersAreMade) {
 // space: from standard input and from a file (sparse: 200 MB of zeros that take
 // no disk), the line is reported by its number and the lines around it made.
 TEST_F(CommandLineTest, ALineLongerThanAnySymbolIsReportedInFlatMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer reserves terabytes of shadow address space at start, so a
+  // sanitized program cannot run under an address-space limit: there the lines
+  // are checked without it, and the limit holds in the plain build.
+  const std::string kLimit;
+#else
   const std::string kLimit = "ulimit -v 100000; ";
+#endif
   const std::string kLine = "longer than 65536 bytes, more than any symbol holds; the line is skipped.\n";
   ASSERT_EQ(run_command({"truncate", "-s", "200000000", "zeros.bin"}).exit_code, 0);
   const struct {

@@ -1,5 +1,5 @@
 // PNG: every image written directly (palette images through our own scanline
-// deflate, true colour through libdeflate), all with a resolution chunk;
+// deflate, true colour through zlib a strip of rows at a time), all with a resolution chunk;
 // reading any PNG through libpng into 8-bit RGB or RGBA.
 #include <libdeflate.h>
 #include <png.h>
