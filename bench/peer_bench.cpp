@@ -57,7 +57,7 @@ struct Sample {
 };
 
 // A 30-character address and a 12-character code.
-constexpr const char* kUrl = "https://example.org/spec/K0417";
+constexpr const char* kUrl = "https://example.org/item/K0417";
 constexpr const char* kCode = "KRT000417ABC";
 
 const std::vector<Sample>& samples() {

@@ -46,7 +46,7 @@ constexpr AiFormat then(AiFormat head, Rest rest, int rest_max) {
 
 constexpr bool kCheck = true;
 
-// The AIs of the GS1 General Specifications in common use; the families
+// The AIs in common use; the families
 // 31nn to 36nn carry the decimal point's place in their last digit.
 constexpr std::array kFormats = {
     numeric("00", 2, 18, kCheck),

@@ -6,7 +6,6 @@
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <future>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "readability/grey_png.hpp"
 #include "support/tools.hpp"
 #include "symbology/registry.hpp"
 #include "zebrant/build_config.hpp"
@@ -129,24 +129,8 @@ std::string draw(const Case& c, const Rendering& rendering, const testing::TempD
 #endif
 }
 
-struct GreyImage {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-GreyImage read_grey(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error(image.message);
-  image.format = PNG_FORMAT_GRAY;
-  GreyImage grey{static_cast<int>(image.width), static_cast<int>(image.height),
-                 std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, grey.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    throw std::runtime_error(image.message);
-  }
-  return grey;
-}
+using readability::GreyImage;
+using readability::read_grey;
 
 // The rows from the top of the image to below the symbol by as much as lies
 // above it: zxing-cpp 1.4 finds a Data Matrix only where the image's middle

@@ -7,7 +7,6 @@
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "readability/grey_png.hpp"
 #include "support/tools.hpp"
 #include "symbology/registry.hpp"
 #include "zebrant/build_config.hpp"
@@ -198,25 +198,8 @@ std::string draw(const Symbology& symbology, const Code& code, const Rendering& 
 #endif
 }
 
-// The grey levels of a PNG file, read by libpng.
-struct GreyImage {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-GreyImage read_grey(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error(image.message);
-  image.format = PNG_FORMAT_GRAY;
-  GreyImage grey{static_cast<int>(image.width), static_cast<int>(image.height),
-                 std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, grey.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    throw std::runtime_error(image.message);
-  }
-  return grey;
-}
+using readability::GreyImage;
+using readability::read_grey;
 
 // Every symbol of `format` that zxing-cpp finds in the PNG file, as "FORMAT:data".
 // An EAN-13 that begins with 0 is a UPC-A as well; the format says which to report.
