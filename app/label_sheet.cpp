@@ -2,12 +2,22 @@
 
 #include <stdexcept>
 
+#include "writer/image_files.hpp"
+
 namespace labrivo {
 
 using zebrant::Image;
 
 LabelSheet::LabelSheet()
-    : image_(kSheetWidth, kSheetHeight, zebrant::PixelFormat::RGBA, {255, 255, 255, 255}) {}
+    : image_(kSheetWidth, kSheetHeight, zebrant::PixelFormat::Grey, {255, 255, 255, 255}) {}
+
+void LabelSheet::paste(const Image& piece, int x, int y) {
+  if (image_.format() == zebrant::PixelFormat::Grey && !piece.opaque_grey())
+    image_ = image_.converted(zebrant::PixelFormat::RGBA);
+  image_.paste(piece, x, y);
+}
+
+void LabelSheet::save(const std::string& path) const { zebrant::save_rgba_png(image_, path, kSheetDpi); }
 
 void LabelSheet::place_label(int index, const Image& symbol, const std::optional<PlacedCaption>& caption) {
   if (index < 0 || index >= kLabelsPerSheet) {
@@ -21,12 +31,12 @@ void LabelSheet::place_label(int index, const Image& symbol, const std::optional
   // The printed code lies within symbol rows y - 35 to y - 16; the bars begin
   // at symbol row 11, so rows 1 to 53 show their top 43 rows. Cell rows 183
   // and 184 stay white between bars and code.
-  image_.paste(symbol.crop(1, y - 35, x - 1, y - 16), left + 50, top + 185);
-  image_.paste(symbol.crop(1, 1, x - 1, 53), left + kBarsColumn, top + 130);
+  paste(symbol.crop(1, y - 35, x - 1, y - 16), left + 50, top + 185);
+  paste(symbol.crop(1, 1, x - 1, 53), left + kBarsColumn, top + 130);
   if (caption) {
     // Centred on the bars piece; pasted last, it covers only the white above the bars.
     const int shift = (x - caption->strip_width) / 2;
-    image_.paste(caption->piece, left + kBarsColumn + shift, top + 90);
+    paste(caption->piece, left + kBarsColumn + shift, top + 90);
   }
 }
 

@@ -23,9 +23,13 @@ inline constexpr int kBarsColumn = 60;
 // the 0.2 mm modules at true size.
 inline constexpr double kSheetDpi = 300;
 
+// The page is RGBA by definition and saved so (save()), but held as grey
+// pixels while every piece placed on it is an opaque grey, as Labrivo's
+// black-and-white labels and their smoothed captions are: 5.6 MiB where RGBA
+// takes 22.3. A piece of any other colour turns it into RGBA first.
 class LabelSheet {
  public:
-  // An opaque white RGBA page.
+  // An opaque white page.
   LabelSheet();
 
   // Places label `index` (0 to 51, along the rows) from its symbol image: the
@@ -37,7 +41,14 @@ class LabelSheet {
   // The page's pixels, for reading the labels back before the page is saved.
   zebrant::Image& pixels() { return image_; }
 
+  // Writes the page to `path` as an RGBA PNG file recording kSheetDpi.
+  void save(const std::string& path) const;
+
  private:
+  // Pastes `piece` with its top-left corner at (x, y), holding the page in RGBA
+  // from here on if the piece has a colour that grey cannot hold.
+  void paste(const zebrant::Image& piece, int x, int y);
+
   zebrant::Image image_;
 };
 

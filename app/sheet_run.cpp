@@ -315,7 +315,8 @@ bool SheetRun::generate_work() {
   // the program (none are, when verification is off): a sheet that fails is
   // neither saved nor written to the ledger.
   verification.check(sheet.pixels(), placed);
-  save_sheet(sheet.image(), kSheetDpi, &labels, first_number, increment_code(n - 1));
+  save_sheet([&sheet](const std::string& path) { sheet.save(path); }, &labels, first_number,
+             increment_code(n - 1));
   return true;
 }
 
@@ -363,7 +364,8 @@ bool SheetRun::generate_layout_page() {
   if (form_.stop_requested()) return false;
 
   verification.check(sheet.pixels(), placed);
-  save_sheet(sheet.image(), custom.dpi, nullptr, first_number, increment_code(n - 1));
+  save_sheet([&](const std::string& path) { zebrant::save_image(sheet.image(), path, "PNG", custom.dpi); },
+             nullptr, first_number, increment_code(n - 1));
   run_zpl_ += page_zpl;
   return true;
 }
@@ -430,8 +432,8 @@ void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
   if (shrunk) form_.notice(kCaptionShrunkNotice);
 }
 
-void SheetRun::save_sheet(const zebrant::Image& sheet, double dpi, const SheetLabels* labels,
-                          const std::string& first, const std::string& last) {
+void SheetRun::save_sheet(const std::function<void(const std::string& path)>& write,
+                          const SheetLabels* labels, const std::string& first, const std::string& last) {
   const Settings page = values();
   const std::string name = sheet_file_name(page.letter_code, first, last, kind_ == LedgerKind::reprint);
   // A number is issued before any paper with it can exist: the page is
@@ -440,7 +442,7 @@ void SheetRun::save_sheet(const zebrant::Image& sheet, double dpi, const SheetLa
   // reprinted and are never made again, even once saved sheets are moved away.
   record_page(LedgerEntry{utc_timestamp(), user_name(), host_name(), label_letter_code(page.letter_code),
                           first, last, name, kind_, custom_layout() ? custom_layout()->name : std::string()});
-  zebrant::save_image(sheet, (folder_ / name).string(), "PNG", dpi);
+  write((folder_ / name).string());
   reach_kill_point("after-sheet");
   confirm_page(folder_ / name, labels);
 }

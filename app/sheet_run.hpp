@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,9 +104,9 @@ class SheetRun {
   // are saved; false when stopped, or throws, after storing the number after
   // the saved labels when `kind` is issued.
   bool make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind);
-  // Records a finished page's numbers as issued, then saves its image at
-  // `dpi`; `labels` go into the run's PDF when there is one.
-  void save_sheet(const zebrant::Image& sheet, double dpi, const struct SheetLabels* labels,
+  // Records a finished page's numbers as issued, then saves its image with
+  // `write` (given the file's path); `labels` go into the run's PDF when there is one.
+  void save_sheet(const std::function<void(const std::string& path)>& write, const struct SheetLabels* labels,
                   const std::string& first, const std::string& last);
   // The one place where a page's numbers become issued, before its sheet is
   // saved: its ledger line, synced. Throws when it cannot be written, and then

@@ -3,6 +3,7 @@
 // whole page should cost no more than that bare encoding); and whole runs of
 // 1, 4 and 16 pages with their resident memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -239,6 +240,9 @@ void BM_RunOfPages(benchmark::State& state) {
   const zebrant::testing::ScratchFolder scratch("labrivo-bench");
   const fs::path& folder = scratch.path();
   FixedForm form(pages);
+  // Heap pages the benchmarks before this one left with the C library would
+  // hide the run's own growth.
+  malloc_trim(0);
   const std::size_t before = resident_bytes();
   reset_peak();
   double seconds = 0;

@@ -19,6 +19,16 @@ int truncate_to_pixel(double value) {
   return static_cast<int>(clamped);
 }
 
+bool is_opaque_grey(Rgba colour) { return colour.r == colour.g && colour.g == colour.b && colour.a == 255; }
+
+// Grey images hold opaque greys only; anything else would be changed silently.
+void require_grey(Rgba colour) {
+  if (is_opaque_grey(colour)) return;
+  throw std::invalid_argument("A grey image cannot hold the colour (" + std::to_string(colour.r) + ", " +
+                              std::to_string(colour.g) + ", " + std::to_string(colour.b) + ", " +
+                              std::to_string(colour.a) + ").");
+}
+
 }  // namespace
 
 Image::Image(int width, int height, PixelFormat format, Rgba fill)
@@ -32,6 +42,7 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
     throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
                             " pixels is too large to render.");
   }
+  if (format == PixelFormat::Grey) require_grey(fill);
   // A grey fill (white, black) has one byte value throughout: one pass.
   const bool uniform =
       fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
@@ -50,6 +61,7 @@ Rgba Image::pixel(int x, int y) const {
                             ") lies outside the image.");
   }
   const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * channels();
+  if (format_ == PixelFormat::Grey) return Rgba{p[0], p[0], p[0], 255};
   return Rgba{p[0], p[1], p[2], channels() == 4 ? p[3] : std::uint8_t{255}};
 }
 
@@ -58,11 +70,7 @@ void Image::set_pixel(int x, int y, Rgba colour) {
     throw std::out_of_range("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                             ") lies outside the image.");
   }
-  std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * channels();
-  p[0] = colour.r;
-  p[1] = colour.g;
-  p[2] = colour.b;
-  if (channels() == 4) p[3] = colour.a;
+  fill_row_span(row(y) + static_cast<std::size_t>(x) * channels(), 1, colour);
 }
 
 std::optional<PixelRect> Image::covered_pixels(double x0, double y0, double x1, double y1) const {
@@ -97,6 +105,11 @@ void Image::copy_row_span(int source_row, int left, int right, int first_row, in
 }
 
 void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {
+  if (format_ == PixelFormat::Grey) {
+    require_grey(colour);
+    std::fill_n(first, pixels, colour.r);
+    return;
+  }
   const int n = channels();
   for (int x = 0; x < pixels; ++x, first += n) {
     first[0] = colour.r;
@@ -109,7 +122,9 @@ void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {
 Image Image::crop(int first_column, int first_row, int last_column, int last_row) const {
   const int w = std::max(0, last_column - first_column + 1);
   const int h = std::max(0, last_row - first_row + 1);
-  Image result(w, h, format_, Rgba{0, 0, 0, 0});
+  // Zero bytes: transparent black, or black in a grey image.
+  Image result(w, h, format_,
+               Rgba{0, 0, 0, format_ == PixelFormat::Grey ? std::uint8_t{255} : std::uint8_t{0}});
   const int n = channels();
   for (int y = 0; y < h; ++y) {
     const int sy = first_row + y;
@@ -136,12 +151,36 @@ void Image::paste(const Image& source, int x, int y) {
       continue;
     }
     for (int dx = x0; dx < x1; ++dx, s += sn, d += dn) {
+      if (dn == 1) {
+        const Rgba colour{s[0], s[1], s[2], sn == 4 ? s[3] : std::uint8_t{255}};
+        require_grey(colour);
+        d[0] = colour.r;
+        continue;
+      }
+      const bool grey = sn == 1;
       d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-      if (dn == 4) d[3] = 255;  // RGB into RGBA: opaque
+      d[1] = s[grey ? 0 : 1];
+      d[2] = s[grey ? 0 : 2];
+      if (dn == 4) d[3] = 255;  // RGB or grey into RGBA: opaque
     }
   }
+}
+
+bool Image::opaque_grey() const {
+  if (format_ == PixelFormat::Grey) return true;
+  const int n = channels();
+  const std::uint8_t* p = data_.data();
+  for (const std::uint8_t* end = p + data_.size(); p != end; p += n) {
+    if (p[0] != p[1] || p[1] != p[2] || (n == 4 && p[3] != 255)) return false;
+  }
+  return true;
+}
+
+Image Image::converted(PixelFormat format) const {
+  if (format == format_) return *this;
+  Image result(width_, height_, format, Rgba{255, 255, 255, 255});
+  result.paste(*this, 0, 0);
+  return result;
 }
 
 }  // namespace zebrant

@@ -1,5 +1,5 @@
-// Our own raster image: an RGB or RGBA pixel buffer with the few operations the
-// writers and the label sheets need (fill, rectangles, crop, paste, pixel access).
+// Our own raster image: a grey, RGB or RGBA pixel buffer with the few operations
+// the writers and the label sheets need (fill, rectangles, crop, paste, pixel access).
 // Encoding, decoding and text live in writer/imaging/.
 #pragma once
 
@@ -22,7 +22,9 @@ struct Rgba {
 // Throws std::invalid_argument for an unknown name.
 Rgba parse_colour(std::string_view name);
 
-enum class PixelFormat { RGB, RGBA };
+// Grey holds opaque greys only, one byte a pixel: a page of black, white and
+// grey (a label sheet) in a quarter of its RGBA bytes.
+enum class PixelFormat { RGB, RGBA, Grey };
 
 // Whole pixels from column `left` to `right` and row `top` to `bottom`, all inclusive.
 struct PixelRect {
@@ -34,6 +36,8 @@ class Image {
  public:
   Image() = default;
   // Throws std::length_error when the size is negative or too large to hold.
+  // Writing a colour that a grey image cannot hold (not an opaque grey) into
+  // one, here or by any operation below, throws std::invalid_argument.
   Image(int width, int height, PixelFormat format, Rgba fill);
   Image(int width, int height, PixelFormat format, std::string_view colour_name)
       : Image(width, height, format, parse_colour(colour_name)) {}
@@ -41,10 +45,10 @@ class Image {
   int width() const { return width_; }
   int height() const { return height_; }
   PixelFormat format() const { return format_; }
-  int channels() const { return format_ == PixelFormat::RGBA ? 4 : 3; }
+  int channels() const { return format_ == PixelFormat::RGBA ? 4 : format_ == PixelFormat::RGB ? 3 : 1; }
   bool empty() const { return width_ == 0 || height_ == 0; }
 
-  // Pixel access; an RGB pixel reads back with alpha 255. Out-of-range
+  // Pixel access; an RGB or grey pixel reads back with alpha 255. Out-of-range
   // coordinates throw std::out_of_range.
   Rgba pixel(int x, int y) const;
   void set_pixel(int x, int y, Rgba colour);
@@ -64,13 +68,20 @@ class Image {
 
   // The rectangle from (first_column, first_row) to (last_column, last_row), both
   // inclusive, as a new image of the same format. Parts outside this image come
-  // out as zero bytes (transparent black), as an empty canvas would.
+  // out as zero bytes (transparent black; black in grey), as an empty canvas would.
   Image crop(int first_column, int first_row, int last_column, int last_row) const;
 
   // Replaces the pixels under `source` placed with its top-left corner at
   // (x, y); no blending. RGB pasted into RGBA becomes opaque; RGBA pasted into
-  // RGB drops its alpha. Parts falling outside this image are clipped.
+  // RGB drops its alpha; grey pasted into either becomes its grey. Parts
+  // falling outside this image are clipped.
   void paste(const Image& source, int x, int y);
+
+  // Whether every pixel is an opaque grey, that is whether a grey image holds
+  // this image's pixels exactly.
+  bool opaque_grey() const;
+  // The same pixels in `format` (see paste for the conversions).
+  Image converted(PixelFormat format) const;
 
   // Row-major pixel bytes, `channels()` bytes per pixel, no row padding.
   using Pixels = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;

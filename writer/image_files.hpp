@@ -30,6 +30,11 @@ class ImageReadError : public std::runtime_error {
 // cannot be held by the format, or FileWriteError.
 void save_image(const Image& image, const std::string& path, std::string_view format, double dpi = 300);
 
+// Saves `image` as an 8-bit RGBA PNG whatever its format, for pages that are
+// RGBA by definition: a grey or RGB image's rows are expanded as they are
+// written, so no RGBA copy of it is made. Throws as save_image does.
+void save_rgba_png(const Image& image, const std::string& path, double dpi = 300);
+
 // Reads a PNG file into an RGB or RGBA image (grey and palette images are
 // expanded). Throws ImageReadError naming the file when it cannot be read.
 Image read_png(const std::string& path);

@@ -193,10 +193,16 @@ TEST(ReadBack, GenerateVerifiedWritesOnlyWhatReadsBack) {
   EXPECT_EQ(names, (std::vector<std::string>{"ok.png", "ok.svg"}));
 }
 
-TEST(ReadBack, RegionsLimitWhereTheDecoderLooks) {
+// Pages are read back as RGBA or, one byte a pixel, as grey.
+class ReadBackPages : public ::testing::TestWithParam<PixelFormat> {};
+
+INSTANTIATE_TEST_SUITE_P(ReadBack, ReadBackPages, ::testing::Values(PixelFormat::RGBA, PixelFormat::Grey),
+                         [](const auto& info) { return info.param == PixelFormat::Grey ? "Grey" : "RGBA"; });
+
+TEST_P(ReadBackPages, RegionsLimitWhereTheDecoderLooks) {
   const Image left = draw({"code39", "LEFT", {}, {}, ""});
   const Image right = draw({"code39", "RIGHT", {}, {}, ""});
-  Image both(left.width() + right.width(), std::max(left.height(), right.height()), PixelFormat::RGBA,
+  Image both(left.width() + right.width(), std::max(left.height(), right.height()), GetParam(),
              Rgba{255, 255, 255, 255});
   both.paste(left, 0, 0);
   both.paste(right, left.width(), 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "support/tools.hpp"
 #include "writer/image_writer.hpp"
@@ -85,6 +86,23 @@ TEST(BakedFont, TextDrawsAsFreeTypeDrawsIt) {
     baked.draw(actual, 2, 2, text, Rgba{0, 0, 128});
     EXPECT_EQ(actual, expected);
   }
+}
+
+// Smoothed black text on a grey page blends as on an RGB one; coloured ink
+// cannot be held there and is refused before anything is drawn.
+TEST(BakedFont, GreyImagesTakeGreyTextAlone) {
+  const Font font(FONT(), 20);
+  const std::string text = "HERB000123";
+  const TextExtent extent = font.measure(text);
+  Image rgb(extent.width + 4, extent.height + 4, PixelFormat::RGB, Rgba{255, 255, 255});
+  Image grey = rgb.converted(PixelFormat::Grey);
+  font.draw(rgb, 2, 2, text, Rgba{40, 40, 40});
+  font.draw(grey, 2, 2, text, Rgba{40, 40, 40});
+  EXPECT_NE(rgb, Image(rgb.width(), rgb.height(), PixelFormat::RGB, Rgba{255, 255, 255}));
+  EXPECT_EQ(grey.converted(PixelFormat::RGB), rgb);
+  const Image before = grey;
+  EXPECT_THROW(font.draw(grey, 2, 2, text, Rgba{0, 0, 128}), std::invalid_argument);
+  EXPECT_EQ(grey, before);
 }
 
 }  // namespace

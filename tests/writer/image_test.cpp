@@ -70,6 +70,62 @@ TEST(Image, PasteReplacesAndMakesRgbOpaqueInRgba) {
   EXPECT_EQ(sheet.pixel(0, 0), (Rgba{1, 2, 3, 100}));  // replaced, not blended
 }
 
+TEST(Image, GreyHoldsOpaqueGreysAndRefusesEveryOtherColour) {
+  using testing::expect_error;
+  Image grey(4, 3, PixelFormat::Grey, Rgba{200, 200, 200, 255});
+  EXPECT_EQ(grey.channels(), 1);
+  EXPECT_EQ(grey.data().size(), 12U);
+  EXPECT_EQ(grey.pixel(3, 2), (Rgba{200, 200, 200, 255}));
+  grey.set_pixel(1, 1, Rgba{7, 7, 7, 255});
+  grey.fill_rectangle(2, 0, 3, 0, Rgba{0, 0, 0, 255});
+  EXPECT_EQ(grey.data()[5], 7);
+  EXPECT_EQ(grey.pixel(2, 0), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(grey.pixel(3, 0), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(grey.pixel(1, 0), (Rgba{200, 200, 200, 255}));
+  const Image before = grey;
+  // A colour, or a grey that is not opaque: a grey image would change it.
+  for (const Rgba colour : {Rgba{1, 2, 3, 255}, Rgba{9, 9, 10, 255}, Rgba{9, 9, 9, 254}, Rgba{0, 0, 0, 0}}) {
+    const std::string message = "A grey image cannot hold the colour (" + std::to_string(colour.r) + ", " +
+                                std::to_string(colour.g) + ", " + std::to_string(colour.b) + ", " +
+                                std::to_string(colour.a) + ").";
+    SCOPED_TRACE(message);
+    expect_error<std::invalid_argument>([&] { Image(2, 2, PixelFormat::Grey, colour); }, message);
+    expect_error<std::invalid_argument>([&] { grey.set_pixel(0, 0, colour); }, message);
+    expect_error<std::invalid_argument>([&] { grey.fill_rectangle(0, 0, 1, 1, colour); }, message);
+    Image piece(1, 1, colour.a == 255 ? PixelFormat::RGB : PixelFormat::RGBA, colour);
+    expect_error<std::invalid_argument>([&] { grey.paste(piece, 0, 0); }, message);
+    EXPECT_FALSE(piece.opaque_grey());
+  }
+  EXPECT_EQ(grey, before);
+}
+
+TEST(Image, GreyAndColourConvertBothWays) {
+  Image grey(3, 2, PixelFormat::Grey, kWhite);
+  grey.set_pixel(0, 0, Rgba{0, 0, 0, 255});
+  grey.set_pixel(2, 1, Rgba{128, 128, 128, 255});
+  EXPECT_TRUE(grey.opaque_grey());
+  for (const PixelFormat format : {PixelFormat::RGB, PixelFormat::RGBA}) {
+    SCOPED_TRACE(format == PixelFormat::RGB ? "RGB" : "RGBA");
+    const Image colour = grey.converted(format);
+    EXPECT_EQ(colour.format(), format);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(colour.pixel(x, y), grey.pixel(x, y)) << x << ", " << y;
+    EXPECT_TRUE(colour.opaque_grey());
+    EXPECT_EQ(colour.converted(PixelFormat::Grey), grey);
+    // A grey piece pasted into a colour image lands as its grey, opaque.
+    Image page(4, 4, format, Rgba{1, 2, 3, 255});
+    page.paste(grey, 1, 2);
+    EXPECT_EQ(page.pixel(1, 2), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(page.pixel(3, 3), (Rgba{128, 128, 128, 255}));
+    EXPECT_EQ(page.pixel(0, 2), (Rgba{1, 2, 3, 255}));
+    EXPECT_FALSE(page.opaque_grey());
+  }
+  EXPECT_FALSE(Image(1, 1, PixelFormat::RGBA, Rgba{5, 5, 5, 0}).opaque_grey());
+  EXPECT_EQ(grey.crop(1, 1, 3, 1).format(), PixelFormat::Grey);
+  EXPECT_EQ(grey.crop(1, 1, 3, 1).pixel(1, 0), (Rgba{128, 128, 128, 255}));
+  EXPECT_EQ(grey.crop(1, 1, 3, 1).pixel(2, 0), (Rgba{0, 0, 0, 255}));  // outside: zero bytes
+}
+
 TEST(Image, RefusesImpossibleSizes) {
   EXPECT_THROW(Image(-1, 5, PixelFormat::RGB, kWhite), std::length_error);
   EXPECT_THROW(Image(3780000, 280, PixelFormat::RGB, kWhite), std::length_error);

@@ -334,6 +334,80 @@ TEST(PngEncoding, ImageMagickReadsTheAlphaFileAsWritten) {
   EXPECT_NE(identified.out.find(" 300"), std::string::npos) << identified.out;
 }
 
+// A grey image with the same bands: a gradient, noise, repeated rows.
+Image grey_image(int width, int height) {
+  Image image(width, height, PixelFormat::Grey, Rgba{255, 255, 255, 255});
+  std::mt19937 random(static_cast<unsigned>(width * 5 + height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto v = y >= 8 && y % 8 != 0 ? image.pixel(x, y - 1).r
+                     : y < height / 3     ? static_cast<std::uint8_t>(x + y)
+                                          : static_cast<std::uint8_t>(random());
+      image.set_pixel(x, y, Rgba{v, v, v, 255});
+    }
+  }
+  return image;
+}
+
+// Every pixel of `image` as ImageMagick's raw "rgba:" or "rgb:" output gives it.
+std::string raw_pixels(const Image& image, bool alpha) {
+  std::string bytes;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const Rgba p = image.pixel(x, y);
+      bytes += static_cast<char>(p.r);
+      bytes += static_cast<char>(p.g);
+      bytes += static_cast<char>(p.b);
+      if (alpha) bytes += static_cast<char>(p.a);
+    }
+  }
+  return bytes;
+}
+
+std::string imagemagick_pixels(const std::string& file, const std::string& raw_format) {
+  const auto decoded = testing::run_command({"convert", file, "-depth", "8", raw_format + ":-"});
+  EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
+  return decoded.out;
+}
+
+// A page that must be RGBA in its file is written so from any image, its rows
+// expanded on the way; a grey image is otherwise stored as grey levels, and as
+// RGB in formats without a grey form.
+TEST(PngEncoding, GreyImagesAndTheirRgbaFilesKeepEveryPixel) {
+  struct Case {
+    const char* what;
+    Image image;
+  };
+  const Case cases[] = {
+      {"grey, one pixel", grey_image(1, 1)},
+      {"grey", grey_image(257, 40)},
+      {"grey, a label's width", grey_image(650, 300)},
+      {"RGB", true_colour_image(120, 50, PixelFormat::RGB)},
+      {"RGBA", true_colour_image(120, 50, PixelFormat::RGBA)},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    save_rgba_png(c.image, dir.file("page.png"), 300);
+    const std::string file = testing::read_file(dir.file("page.png"));
+    EXPECT_EQ(colour_type_of(file), 6);
+    EXPECT_EQ(bit_depth_of(file), 8);
+    EXPECT_TRUE(imagemagick_pixels(dir.file("page.png"), "rgba") == raw_pixels(c.image, true));
+    const auto identified =
+        testing::run_command({"identify", "-units", "PixelsPerInch", "-format", "%x", dir.file("page.png")});
+    EXPECT_NE(identified.out.find("300"), std::string::npos) << identified.out;
+    if (c.image.format() != PixelFormat::Grey) continue;
+
+    const std::string grey = encode_image(c.image, "PNG");
+    EXPECT_EQ(colour_type_of(grey), 0);
+    testing::write_file(dir.file("grey.png"), grey);
+    EXPECT_TRUE(imagemagick_pixels(dir.file("grey.png"), "gray") ==
+                std::string(c.image.data().begin(), c.image.data().end()));
+    save_image(c.image, dir.file("grey.bmp"), "BMP");
+    EXPECT_TRUE(imagemagick_pixels(dir.file("grey.bmp"), "rgb") == raw_pixels(c.image, false));
+  }
+}
+
 }  // namespace
 }  // namespace zebrant
 

@@ -60,8 +60,9 @@ std::vector<DecodedSymbol> decode_symbols(const Image& image, const std::optiona
   }
   if (image.empty() || right < left || bottom < top) return {};
 
-  const auto pixel_format =
-      image.format() == PixelFormat::RGBA ? ZXing::ImageFormat::RGBX : ZXing::ImageFormat::RGB;
+  const auto pixel_format = image.format() == PixelFormat::RGBA   ? ZXing::ImageFormat::RGBX
+                            : image.format() == PixelFormat::Grey ? ZXing::ImageFormat::Lum
+                                                                  : ZXing::ImageFormat::RGB;
   const ZXing::ImageView whole(image.data().data(), image.width(), image.height(), pixel_format);
   const ZXing::ImageView view = whole.cropped(left, top, right - left + 1, bottom - top + 1);
   // Rendered symbols lie straight; turning the image round would only cost time.

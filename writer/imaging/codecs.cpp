@@ -81,7 +81,11 @@ std::uint32_t encoders::dots_per_metre(double dpi) {
 bool can_encode(std::string_view format) { return find_codec(format) != nullptr; }
 
 std::string encode_image(const Image& image, std::string_view format, double dpi) {
-  return codec_for(format).encode(image, dpi);
+  const Codec& codec = codec_for(format);
+  // Only PNG stores grey images as they are; the others take their RGB form.
+  if (image.format() == PixelFormat::Grey && codec.encode != encoders::png)
+    return codec.encode(image.converted(PixelFormat::RGB), dpi);
+  return codec.encode(image, dpi);
 }
 
 void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi) {
@@ -93,6 +97,10 @@ void encode_image(const Image& image, std::string_view format, std::ostream& out
 
 void save_image(const Image& image, const std::string& path, std::string_view format, double dpi) {
   write_file_atomically(path, encode_image(image, format, dpi));
+}
+
+void save_rgba_png(const Image& image, const std::string& path, double dpi) {
+  write_file_atomically(path, encoders::png_rgba(image, dpi));
 }
 
 }  // namespace zebrant

@@ -13,6 +13,8 @@ namespace zebrant::encoders {
 // Each returns the whole file's bytes; `dpi` goes into the format's resolution
 // field where it has one.
 std::string png(const Image& image, double dpi);
+// Any image as an 8-bit RGBA PNG, its rows expanded as they are written.
+std::string png_rgba(const Image& image, double dpi);
 std::string jpeg(const Image& image, double dpi);
 std::string tiff(const Image& image, double dpi);
 std::string gif(const Image& image, double dpi);

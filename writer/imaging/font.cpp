@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -292,6 +293,9 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
   const long long origin_x = clamp(x);
   const long long baseline = clamp(y) + ascent();
   const int channels = image.channels();
+  if (image.format() == PixelFormat::Grey &&
+      !(colour.r == colour.g && colour.g == colour.b && colour.a == 255))
+    throw std::invalid_argument("Text on a grey image must be drawn in an opaque grey.");
   const std::uint8_t ink[4] = {colour.r, colour.g, colour.b, colour.a};
   face_->lay_out(text, [&](const Glyph& glyph, int left, int top) {
     if (!glyph.drawable) return;  // colour glyphs: not in our fonts
@@ -306,7 +310,9 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
       const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
       std::uint8_t* pixel =
           image.row(static_cast<int>(image_y)) + static_cast<std::size_t>(glyph_x + first_column) * channels;
-      if (channels == 3) {
+      if (channels == 1) {
+        blend_span<1>(pixel, source + first_column, end_column - first_column, ink);
+      } else if (channels == 3) {
         blend_span<3>(pixel, source + first_column, end_column - first_column, ink);
       } else {
         blend_span<4>(pixel, source + first_column, end_column - first_column, ink);

@@ -1,5 +1,5 @@
 // PNG: every image written directly (palette images through our own scanline
-// deflate, true colour through zlib a strip of rows at a time), all with a resolution chunk;
+// deflate, true colour and grey through zlib a strip of rows at a time), all with a resolution chunk;
 // reading any PNG through libpng into 8-bit RGB or RGBA.
 #include <libdeflate.h>
 #include <png.h>
@@ -122,7 +122,8 @@ std::string png_file(const std::string& header, const std::string& palette, doub
   return out;
 }
 
-// True colour, with or without alpha (label sheets, images of many colours).
+// True colour, with or without alpha (label sheets, images of many colours),
+// and grey images.
 // Every row is stored with the Up filter: barcode rows and label sheet rows
 // mostly repeat the row above, which the filter turns into zeros. The rows
 // are filtered a strip at a time into zlib's stream, so that the encoder holds
@@ -132,11 +133,39 @@ std::string png_file(const std::string& header, const std::string& palette, doub
 // that level's size.
 constexpr int kTrueColourLevel = 3;
 
-std::string true_colour_png(const Image& image, double dpi) {
+// Writes `row` Up-filtered against `above` (zeros above the first row) into
+// `line` as the file stores it: `file_channels` bytes a pixel, where a grey or
+// RGB row stored as RGBA is expanded here, so that no RGBA copy of the image
+// is ever made. Opaque pixels differ from the opaque row above by zero alpha.
+void filter_row_up(std::uint8_t* line, const std::uint8_t* row, const std::uint8_t* above, std::size_t width,
+                   int source_channels, int file_channels) {
+  const std::size_t source_bytes = width * static_cast<std::size_t>(source_channels);
+  if (above != nullptr && std::memcmp(row, above, source_bytes) == 0) {
+    std::memset(line, 0, width * static_cast<std::size_t>(file_channels));  // most rows: the one above again
+  } else if (source_channels == file_channels) {
+    if (above == nullptr) {
+      std::memcpy(line, row, source_bytes);
+    } else {
+      for (std::size_t x = 0; x < source_bytes; ++x) line[x] = static_cast<std::uint8_t>(row[x] - above[x]);
+    }
+  } else {
+    const bool grey = source_channels == 1;
+    for (std::size_t x = 0; x < width; ++x, row += source_channels, line += file_channels) {
+      for (int k = 0; k < 3; ++k) {
+        const int sample = grey ? 0 : k;
+        line[k] = static_cast<std::uint8_t>(row[sample] - (above ? above[sample] : 0));
+      }
+      line[3] = above ? 0 : 255;
+      if (above) above += source_channels;
+    }
+  }
+}
+
+std::string true_colour_png(const Image& image, double dpi, PixelFormat file_format) {
   const auto width = static_cast<std::size_t>(image.width()),
              height = static_cast<std::size_t>(image.height());
-  const std::size_t row_bytes = width * static_cast<std::size_t>(image.channels());
-  const std::size_t stride = row_bytes + 1;
+  const int file_channels = file_format == PixelFormat::RGBA ? 4 : file_format == PixelFormat::RGB ? 3 : 1;
+  const std::size_t stride = width * static_cast<std::size_t>(file_channels) + 1;
   constexpr std::uint8_t kFilterUp = 2;
   constexpr std::size_t kStripBytes = std::size_t{256} << 10;
   const std::size_t strip_rows = std::max<std::size_t>(1, kStripBytes / stride);
@@ -147,20 +176,15 @@ std::string true_colour_png(const Image& image, double dpi) {
     for (std::size_t y = first; y < first + rows; ++y) {
       std::uint8_t* line = strip.data() + (y - first) * stride;
       line[0] = kFilterUp;
-      const std::uint8_t* row = image.row(static_cast<int>(y));
-      const std::uint8_t* above = y > 0 ? image.row(static_cast<int>(y - 1)) : nullptr;
-      if (above == nullptr) {
-        std::memcpy(line + 1, row, row_bytes);  // the row above the first is zeros
-      } else if (std::memcmp(row, above, row_bytes) == 0) {
-        std::memset(line + 1, 0, row_bytes);  // most rows: the one above again
-      } else {
-        for (std::size_t x = 0; x < row_bytes; ++x)
-          line[1 + x] = static_cast<std::uint8_t>(row[x] - above[x]);
-      }
+      filter_row_up(line + 1, image.row(static_cast<int>(y)),
+                    y > 0 ? image.row(static_cast<int>(y - 1)) : nullptr, width, image.channels(),
+                    file_channels);
     }
     stream.add(strip.data(), rows * stride);
   }
-  const char colour_type = image.format() == PixelFormat::RGBA ? kColourRgba : kColourRgb;
+  const char colour_type = file_format == PixelFormat::RGBA  ? kColourRgba
+                           : file_format == PixelFormat::RGB ? kColourRgb
+                                                             : kColourGrey;
   return png_file(ihdr(width, height, 8, colour_type), {}, dpi, stream.finish());
 }
 
@@ -226,7 +250,12 @@ std::string encoders::png(const Image& image, double dpi) {
     if (std::optional<IndexedImage> greys = exact_greys(image)) return indexed_png(image, *greys, dpi);
     if (std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
   }
-  return true_colour_png(image, dpi);
+  return true_colour_png(image, dpi, image.format());
+}
+
+std::string encoders::png_rgba(const Image& image, double dpi) {
+  require_size(image, "PNG", PNG_UINT_31_MAX);
+  return true_colour_png(image, dpi, PixelFormat::RGBA);
 }
 
 Image read_png(const std::string& path) {
