@@ -85,19 +85,22 @@ ModulePattern encode_data_matrix(std::string_view data, const DataMatrixEncoding
   std::vector<unsigned char> bytes(data.begin(), data.end());
   if (encoding.gs1) bytes.insert(bytes.begin(), kGroupSeparator);  // the leading FNC1
   if (dmtxEncodeDataMatrix(encode.get(), static_cast<int>(bytes.size()), bytes.data()) == DmtxFail ||
-      encode->region.sizeIdx > kLargestSquare && encode->region.sizeIdx < DmtxSymbolSquareCount) {
+      (encode->region.sizeIdx > kLargestSquare && encode->region.sizeIdx < DmtxSymbolSquareCount)) {
     throw BarcodeError(capacity_fault(encoding.size ? requested : kLargestSquare, data));
   }
   const MatrixSize size = size_of(encode->region.sizeIdx);
-  // The image's first row is the symbol's bottom row.
+  // The image's first row is the symbol's bottom row. Its pixels are read
+  // directly, one byte each (asked for above), where the library's reading
+  // call for each pixel cost a fifth of the whole encoding.
+  DmtxImage* image = encode->image;
+  const int step = dmtxImageGetByteOffset(image, 1, 0) - dmtxImageGetByteOffset(image, 0, 0);
   ModulePattern rows(static_cast<std::size_t>(size.rows),
                      std::string(static_cast<std::size_t>(size.columns), '0'));
   for (int y = 0; y < size.rows; ++y) {
     std::string& row = rows[static_cast<std::size_t>(size.rows - 1 - y)];
-    for (int x = 0; x < size.columns; ++x) {
-      int value = 255;
-      dmtxImageGetPixelValue(encode->image, x, y, 0, &value);
-      if (value < 128) row[static_cast<std::size_t>(x)] = '1';
+    const unsigned char* pixel = image->pxl + dmtxImageGetByteOffset(image, 0, y);
+    for (int x = 0; x < size.columns; ++x, pixel += step) {
+      if (*pixel < 128) row[static_cast<std::size_t>(x)] = '1';
     }
   }
   return rows;

@@ -65,6 +65,14 @@ class Image {
   // Copies columns `left` to `right` of row `source_row` into rows `first_row`
   // to `last_row`; all inside the image.
   void copy_row_span(int source_row, int left, int right, int first_row, int last_row);
+  // Copies row `source_row` whole into the rows below it down to `last_row`
+  // (inside the image), and remembers that each of those repeats the row
+  // above: an encoder then need not compare them. What is remembered of a
+  // row is forgotten as soon as it, or the row above it, can be changed.
+  void repeat_row_down(int source_row, int last_row);
+  // Whether row y is known to hold the pixels of row y - 1 (copied by
+  // repeat_row_down and not changeable since). False where nothing is known.
+  bool known_repeat(int y) const { return !repeats_.empty() && repeats_[static_cast<std::size_t>(y)] != 0; }
 
   // The rectangle from (first_column, first_row) to (last_column, last_row), both
   // inclusive, as a new image of the same format. Parts outside this image come
@@ -85,9 +93,17 @@ class Image {
 
   // Row-major pixel bytes, `channels()` bytes per pixel, no row padding.
   using Pixels = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+  // Writable access forgets what is known of repeated rows: of the row and the
+  // one below it, or of all rows.
   const Pixels& data() const { return data_; }
-  Pixels& data() { return data_; }
-  std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * width_ * channels(); }
+  Pixels& data() {
+    repeats_.clear();
+    return data_;
+  }
+  std::uint8_t* row(int y) {
+    if (!repeats_.empty()) forget_repeat(y);
+    return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
+  }
   const std::uint8_t* row(int y) const {
     return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
   }
@@ -99,11 +115,18 @@ class Image {
  private:
   // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
   void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
+  void forget_repeat(int y) {
+    repeats_[static_cast<std::size_t>(y)] = 0;
+    if (y + 1 < height_) repeats_[static_cast<std::size_t>(y) + 1] = 0;
+  }
 
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::RGB;
   Pixels data_;
+  // For each row, 1 where it is known to repeat the row above; empty while
+  // nothing is known.
+  std::vector<std::uint8_t> repeats_;
 };
 
 }  // namespace zebrant

@@ -90,6 +90,7 @@ void ImageWriter::_init(const ModulePattern& code) {
   _foreground = parse_colour(foreground);
   _image.emplace(width, height, PixelFormat::RGB, _background);
   _band.reset();
+  _fresh_from = 0;
 }
 
 // The modules of a line share their rows: each is painted on the band's first
@@ -126,18 +127,27 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
   } else {
     _complete_band();
     _band = pixels;
+    _band_fresh = pixels->top >= _fresh_from;
+    _fresh_from = std::max(_fresh_from, pixels->bottom + 1);
   }
   _image->fill_pixels(PixelRect{pixels->left, pixels->top, pixels->right, pixels->top}, rgb);
 }
 
 void ImageWriter::_complete_band() {
   if (!_band) return;
-  _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
+  // Rows painted by nothing else hold the background beside the band, as its
+  // first row does: whole rows are copied, and the image knows them repeated.
+  if (_band_fresh) {
+    _image->repeat_row_down(_band->top, _band->bottom);
+  } else {
+    _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
+  }
   _band.reset();
 }
 
 void ImageWriter::_paint_text(double x, double y) {
   _complete_band();
+  _fresh_from = _image->height();
   const Font font(font_file, font_size * 2);
   const TextExtent extent = font.measure(text);
   // Whole-number division rounded down; the extent is never negative.
@@ -152,6 +162,7 @@ void ImageWriter::_paint_text(double x, double y) {
 void ImageWriter::_paint_rectangle(double x, double y, double width, double height,
                                    const std::string& colour) {
   _complete_band();
+  _fresh_from = _image->height();
   const auto edge = [](double pixels) { return pixels < 0 ? 0.0 : std::trunc(pixels); };
   const double left = edge(mm2px(x, dpi)), top = edge(mm2px(y, dpi));
   const double right = std::max(left, edge(mm2px(x + width, dpi)) - 1);
@@ -167,6 +178,7 @@ void ImageWriter::_paint_rectangle(double x, double y, double width, double heig
 // The text's baseline on row `baseline`, its middle at x.
 void ImageWriter::_paint_label(double x, double baseline, const std::string& label, double size) {
   _complete_band();
+  _fresh_from = _image->height();
   const Font font(font_file, size * 2);
   const TextExtent extent = font.measure(label);
   font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,

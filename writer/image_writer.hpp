@@ -66,6 +66,11 @@ class ImageWriter : public BaseWriter {
   std::optional<Image> _image;
   // The modules painted on their first row only, waiting to be copied down.
   std::optional<PixelRect> _band;
+  // Whether the band's rows were painted by nothing before it.
+  bool _band_fresh = false;
+  // The first row from which no row has been painted yet (text and
+  // rectangles count as painting every row).
+  int _fresh_from = 0;
   // The colours of the current render, parsed once in _init.
   Rgba _background, _foreground;
 };

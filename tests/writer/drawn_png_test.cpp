@@ -1,6 +1,6 @@
 // The PNG encoder finds the rows that repeat the row above by comparing them,
-// and codes such rows as copies: a row taken wrongly for a repeat would show
-// the row above, a corrupt picture. So every barcode the raster writer draws,
+// or knows them from the drawing, and codes such rows as copies: a row taken
+// wrongly for a repeat would show the row above, a corrupt picture. So every barcode the raster writer draws,
 // with text, guard bars, add-ons and bearer bars painted after the bars (some
 // over them), must read back through libpng as the very pixels drawn.
 #include "zebrant/build_config.hpp"
@@ -37,6 +37,9 @@ const Drawing kDrawings[] = {
     {"itf", "12345678", {{"bearer_bars", "frame"}}, {}},
     {"itf", "12345678", {{"bearer_bars", "bars"}}, {{"dpi", 203.0}, {"snap_to_dots", true}}},
     {"code39", "A", {}, {{"module_height", 0.05}}},
+    {"qr", "https://example.org/item/K0417", {}, {}},
+    {"datamatrix", "KRT000417ABC", {}, {{"dpi", 203.0}, {"snap_to_dots", true}}},
+    {"gs1_datamatrix", "(01)09506000134352(10)AB-123", {{"size", "16x48"}}, {{"text_distance", -3.0}}},
 };
 
 Image drawn(const Drawing& drawing) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -230,6 +231,57 @@ TEST(PngEncoding, APixelChangedAnywhereInARowIsKept) {
                     Rgba{static_cast<std::uint8_t>(level + c.red), static_cast<std::uint8_t>(level + c.green),
                          static_cast<std::uint8_t>(level + c.blue)});
     expect_png_of(image, c.colour_type, 8, dir);  // over 16 colours: 8 bits either way
+  }
+}
+
+// Rows copied whole down the image are known to repeat, and the encoder does
+// not compare them; every way of changing pixels afterwards must make it
+// compare again, or the file would show the copied row in their place.
+TEST(PngEncoding, RowsChangedAfterBeingCopiedAreNotTakenForRepeats) {
+  struct Case {
+    const char* change;
+    void (*apply)(Image&);
+  };
+  const Case cases[] = {
+      {"nothing", [](Image&) {}},
+      {"set_pixel",
+       [](Image& image) {
+         image.set_pixel(3, 6, Rgba{0, 0, 0});
+       }},
+      {"the copied row",
+       [](Image& image) {
+         image.set_pixel(5, 2, Rgba{9, 9, 9});
+       }},
+      {"row()", [](Image& image) { image.row(4)[7] = 1; }},
+      {"data()", [](Image& image) { image.data()[image.data().size() - 1] = 2; }},
+      {"fill_pixels",
+       [](Image& image) {
+         image.fill_pixels(PixelRect{10, 7, 12, 9}, Rgba{0, 0, 0});
+       }},
+      {"copy_row_span", [](Image& image) { image.copy_row_span(0, 0, 5, 8, 8); }},
+      {"paste",
+       [](Image& image) {
+         image.paste(Image(2, 2, PixelFormat::RGB, Rgba{0, 0, 0}), 30, 5);
+       }},
+      {"copied again below", [](Image& image) { image.repeat_row_down(5, 7); }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Image image(40, 12, PixelFormat::RGB, Rgba{255, 255, 255});
+    for (int x = 0; x < 40; x += 3) image.set_pixel(x, 2, Rgba{0, 0, 0});
+    image.repeat_row_down(2, 9);
+    EXPECT_FALSE(image.known_repeat(2));
+    EXPECT_FALSE(image.known_repeat(10));
+    c.apply(image);
+    // What is still known must hold (read through a constant view, which
+    // forgets nothing).
+    const Image& view = image;
+    for (int y = 1; y < view.height(); ++y) {
+      if (view.known_repeat(y)) EXPECT_TRUE(std::equal(view.row(y), view.row(y) + 120, view.row(y - 1))) << y;
+    }
+    testing::write_file(dir.file("copied.png"), encode_image(view, "PNG"));
+    EXPECT_EQ(read_png(dir.file("copied.png")), view);
   }
 }
 

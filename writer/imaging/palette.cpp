@@ -84,8 +84,10 @@ std::optional<IndexedImage> index_rows(const Image& image, IndexRow&& index_row)
     std::uint8_t* indices = result.indices.data() + y * width;
     const std::uint8_t* row = image.row(y);
     const std::uint8_t* above = y > 0 ? image.row(y - 1) : nullptr;
-    // One comparison a row: most rows of a barcode repeat the row above.
-    if (above != nullptr && (row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
+    // Most rows of a barcode repeat the row above: known from the drawing, or
+    // found by one comparison.
+    if (above != nullptr &&
+        (image.known_repeat(y) || row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
       result.repeats[y] = true;
       continue;
     }
@@ -194,8 +196,24 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
       seen[result->indices[i]] = true;
     }
   }
-  if (level_count <= 16) return std::nullopt;
-  result->grey_levels = true;
+  if (level_count > 16) {
+    result->grey_levels = true;
+    return result;
+  }
+  // Few levels (a symbol without text): they become a palette, darkest first,
+  // and the rows read are given their indices in place of their levels.
+  std::array<std::uint8_t, 256> index_of{};
+  for (std::size_t level = 0; level < seen.size(); ++level) {
+    if (!seen[level]) continue;
+    index_of[level] = static_cast<std::uint8_t>(result->palette.size());
+    const auto grey = static_cast<std::uint8_t>(level);
+    result->palette.push_back(Rgba{grey, grey, grey});
+  }
+  for (std::size_t y = 0; y < result->repeats.size(); ++y) {
+    if (result->repeats[y]) continue;
+    std::uint8_t* levels = result->indices.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) levels[x] = index_of[levels[x]];
+  }
   return result;
 }
 

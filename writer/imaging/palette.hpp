@@ -50,10 +50,11 @@ inline constexpr std::size_t kMaxPaletteColours = 256;
 // than 256 colours. Alpha is not looked at.
 std::optional<IndexedImage> exact_palette(const Image& image);
 
-// The grey level of every pixel of an RGB image whose pixels are all grey
-// (red, green and blue equal) in more than 16 levels, such as black bars and
-// anti-aliased black text on white; else nothing (fewer levels fit a smaller
-// palette). Finding each pixel's level costs far less than finding its index.
+// An RGB image whose pixels are all grey (red, green and blue equal), such as
+// black bars and anti-aliased black text on white: in more than 16 levels,
+// the grey level of every pixel; in fewer, a palette of those greys; else
+// (colours) nothing. Finding each pixel's level costs far less than finding
+// its index in a palette of colours.
 std::optional<IndexedImage> exact_greys(const Image& image);
 
 // Gives every repeated row of `indexed` (of `width` pixels a row) its indices.

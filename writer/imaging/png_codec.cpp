@@ -194,17 +194,38 @@ int palette_bit_depth(std::size_t colours) {
 }
 
 // Rows of one index a pixel packed `bit_depth` bits a pixel, leftmost pixel in
-// the high bits, each row starting on a byte.
+// the high bits, each row starting on a byte. Rows marked in `repeats` (equal
+// to the row above) hold no indices and are left out: the encoder never reads
+// them.
 std::vector<std::uint8_t> pack_rows(const std::uint8_t* indices, std::size_t width, std::size_t height,
-                                    int bit_depth, std::size_t row_bytes) {
-  std::vector<std::uint8_t> packed(row_bytes * height, 0);
-  const int per_byte = 8 / bit_depth;
+                                    int bit_depth, std::size_t row_bytes, const std::vector<bool>& repeats) {
+  std::vector<std::uint8_t> packed(row_bytes * height);
+  const std::size_t per_byte = static_cast<std::size_t>(8 / bit_depth);
+  const std::size_t whole_bytes = width / per_byte;
   for (std::size_t y = 0; y < height; ++y) {
+    if (repeats[y]) continue;
     const std::uint8_t* source = indices + y * width;
     std::uint8_t* target = packed.data() + y * row_bytes;
-    for (std::size_t x = 0; x < width; ++x) {
-      const int shift = 8 - bit_depth * (1 + static_cast<int>(x % per_byte));
-      target[x / per_byte] |= static_cast<std::uint8_t>(source[x] << shift);
+    // A byte at a time, its pixels shifted in from the left: the compiler
+    // unrolls the inner loop for each depth.
+    const auto pack = [&]<std::size_t kPerByte>() {
+      for (std::size_t i = 0; i < whole_bytes; ++i, source += kPerByte) {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < kPerByte; ++k) byte = (byte << (8 / kPerByte)) | source[k];
+        target[i] = static_cast<std::uint8_t>(byte);
+      }
+    };
+    if (per_byte == 8)
+      pack.template operator()<8>();
+    else if (per_byte == 4)
+      pack.template operator()<4>();
+    else
+      pack.template operator()<2>();
+    if (whole_bytes < row_bytes) {  // the last pixels, the rest of their byte zero
+      unsigned byte = 0;
+      for (std::size_t k = 0; k < per_byte; ++k)
+        byte = (byte << bit_depth) | (whole_bytes * per_byte + k < width ? source[k] : 0u);
+      target[whole_bytes] = static_cast<std::uint8_t>(byte);
     }
   }
   return packed;
@@ -226,14 +247,14 @@ std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
     palette += static_cast<char>(colour.g);
     palette += static_cast<char>(colour.b);
   }
-  // At eight bits the rows are the indices, and repeated ones are not read;
-  // packing reads every row.
-  if (bit_depth < 8) fill_repeated_rows(indexed, width);
+  // At eight bits the rows are the indices; smaller depths pack the rows
+  // that differ from the row above. Repeated rows are read by neither.
   const std::string data =
-      bit_depth == 8
-          ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
-          : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth, row_bytes).data(),
-                              row_bytes, height, &indexed.repeats);
+      bit_depth == 8 ? deflate_scanlines(indexed.indices.data(), row_bytes, height, &indexed.repeats)
+                     : deflate_scanlines(pack_rows(indexed.indices.data(), width, height, bit_depth,
+                                                   row_bytes, indexed.repeats)
+                                             .data(),
+                                         row_bytes, height, &indexed.repeats);
 
   return png_file(header, palette, dpi, data);
 }
