@@ -31,7 +31,21 @@ void require_grey(Rgba colour) {
 
 }  // namespace
 
-Image::Image(int width, int height, PixelFormat format, Rgba fill)
+Image::Image(int width, int height, PixelFormat format, Rgba fill) : Image(width, height, format, Unset{}) {
+  if (format == PixelFormat::Grey) require_grey(fill);
+  const std::size_t bytes = data_.size();
+  // A grey fill (white, black) has one byte value throughout: one pass.
+  const bool uniform =
+      fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
+  if (uniform) {
+    std::fill_n(data_.data(), bytes, fill.r);
+    return;
+  }
+  if (bytes == 0) return;
+  fill_pixels(PixelRect{0, 0, width - 1, height - 1}, fill);
+}
+
+Image::Image(int width, int height, PixelFormat format, Unset)
     : width_(width), height_(height), format_(format) {
   if (width < 0 || height < 0) {
     throw std::length_error("Image size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -42,17 +56,7 @@ Image::Image(int width, int height, PixelFormat format, Rgba fill)
     throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
                             " pixels is too large to render.");
   }
-  if (format == PixelFormat::Grey) require_grey(fill);
-  // A grey fill (white, black) has one byte value throughout: one pass.
-  const bool uniform =
-      fill.r == fill.g && fill.g == fill.b && (format != PixelFormat::RGBA || fill.a == fill.r);
-  if (uniform) {
-    data_.assign(bytes, fill.r);
-    return;
-  }
   data_.resize(bytes);
-  if (bytes == 0) return;
-  fill_pixels(PixelRect{0, 0, width - 1, height - 1}, fill);
 }
 
 Rgba Image::pixel(int x, int y) const {

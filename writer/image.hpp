@@ -41,6 +41,10 @@ class Image {
   Image(int width, int height, PixelFormat format, Rgba fill);
   Image(int width, int height, PixelFormat format, std::string_view colour_name)
       : Image(width, height, format, parse_colour(colour_name)) {}
+  // Pixels left unset, for a caller that sets each before anything reads it
+  // (the raster writer fills rows as it reaches them).
+  struct Unset {};
+  Image(int width, int height, PixelFormat format, Unset);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -88,7 +88,7 @@ void ImageWriter::_init(const ModulePattern& code) {
   _image.reset();  // release the last render before allocating the next
   _background = parse_colour(background);
   _foreground = parse_colour(foreground);
-  _image.emplace(width, height, PixelFormat::RGB, _background);
+  _image.emplace(width, height, PixelFormat::RGB, Image::Unset{});
   _band.reset();
   _fresh_from = 0;
 }
@@ -126,8 +126,9 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
     _band->right = std::max(_band->right, pixels->right);
   } else {
     _complete_band();
-    _band = pixels;
     _band_fresh = pixels->top >= _fresh_from;
+    _fill_background_to(_band_fresh ? pixels->top : pixels->bottom);
+    _band = pixels;
     _fresh_from = std::max(_fresh_from, pixels->bottom + 1);
   }
   _image->fill_pixels(PixelRect{pixels->left, pixels->top, pixels->right, pixels->top}, rgb);
@@ -145,9 +146,15 @@ void ImageWriter::_complete_band() {
   _band.reset();
 }
 
+void ImageWriter::_fill_background_to(int last_row) {
+  if (last_row >= _fresh_from)
+    _image->fill_pixels(PixelRect{0, _fresh_from, _image->width() - 1, last_row}, _background);
+  _fresh_from = std::max(_fresh_from, last_row + 1);
+}
+
 void ImageWriter::_paint_text(double x, double y) {
   _complete_band();
-  _fresh_from = _image->height();
+  _fill_background_to(_image->height() - 1);
   const Font font(font_file, font_size * 2);
   const TextExtent extent = font.measure(text);
   // Whole-number division rounded down; the extent is never negative.
@@ -162,7 +169,7 @@ void ImageWriter::_paint_text(double x, double y) {
 void ImageWriter::_paint_rectangle(double x, double y, double width, double height,
                                    const std::string& colour) {
   _complete_band();
-  _fresh_from = _image->height();
+  _fill_background_to(_image->height() - 1);
   const auto edge = [](double pixels) { return pixels < 0 ? 0.0 : std::trunc(pixels); };
   const double left = edge(mm2px(x, dpi)), top = edge(mm2px(y, dpi));
   const double right = std::max(left, edge(mm2px(x + width, dpi)) - 1);
@@ -178,7 +185,7 @@ void ImageWriter::_paint_rectangle(double x, double y, double width, double heig
 // The text's baseline on row `baseline`, its middle at x.
 void ImageWriter::_paint_label(double x, double baseline, const std::string& label, double size) {
   _complete_band();
-  _fresh_from = _image->height();
+  _fill_background_to(_image->height() - 1);
   const Font font(font_file, size * 2);
   const TextExtent extent = font.measure(label);
   font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
@@ -189,6 +196,7 @@ void ImageWriter::_paint_label(double x, double baseline, const std::string& lab
 // much as painting it), so the writer holds no pixels between renders.
 RenderOutput ImageWriter::_finish() {
   _complete_band();
+  _fill_background_to(_image->height() - 1);
   Image image = std::move(*_image);
   _image.reset();
   return image;

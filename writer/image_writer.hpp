@@ -57,6 +57,8 @@ class ImageWriter : public BaseWriter {
   RenderOutput _finish();
   // Copies the first row of the band of modules painted so far down its rows.
   void _complete_band();
+  // Gives the rows from _fresh_from down to `last_row` the background.
+  void _fill_background_to(int last_row);
   // The pixel column of a horizontal position in mm: snapped layouts put every
   // edge on a whole dot, which the conversion may miss by a hair either way.
   double _column(double x) const;
@@ -68,8 +70,9 @@ class ImageWriter : public BaseWriter {
   std::optional<PixelRect> _band;
   // Whether the band's rows were painted by nothing before it.
   bool _band_fresh = false;
-  // The first row from which no row has been painted yet (text and
-  // rectangles count as painting every row).
+  // The first row from which no row has been filled or painted yet: the image
+  // starts unset, and rows get the background only where no band's rows are
+  // copied over them whole (text and rectangles fill every row first).
   int _fresh_from = 0;
   // The colours of the current render, parsed once in _init.
   Rgba _background, _foreground;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace zebrant {
 
@@ -26,6 +27,16 @@ struct PixelAllocator {
   template <typename U>
   PixelAllocator(const PixelAllocator<U>&) noexcept {}
   T* allocate(std::size_t count) { return static_cast<T*>(pixel_memory::allocate(count * sizeof(T))); }
+  // New pixels are left unset: an image fills them itself, and clearing them
+  // first would cost as much again.
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
   void deallocate(T* memory, std::size_t count) noexcept {
     pixel_memory::deallocate(memory, count * sizeof(T));
   }
