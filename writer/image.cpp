@@ -127,6 +127,11 @@ void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {
     return;
   }
   const int n = channels();
+  // Black, white and the greys between are one byte value throughout.
+  if (colour.r == colour.g && colour.g == colour.b && (n == 3 || colour.a == colour.r)) {
+    std::fill_n(first, static_cast<std::size_t>(pixels) * n, colour.r);
+    return;
+  }
   for (int x = 0; x < pixels; ++x, first += n) {
     first[0] = colour.r;
     first[1] = colour.g;

@@ -118,9 +118,11 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
   if (last_column < pixels->left) return;
   if (last_column < pixels->right) pixels->right = static_cast<int>(last_column);
   // A band grows only by rectangles of its rows that touch it, so that it
-  // stays one span without gaps.
-  const bool joins_band = _band && _band->top == pixels->top && _band->bottom == pixels->bottom &&
-                          pixels->left <= _band->right + 1 && pixels->right >= _band->left - 1;
+  // stays one span without gaps; a fresh band's rows are copied whole, gaps
+  // and all, so every rectangle of its rows joins it (a matrix's dark runs).
+  const bool same_rows = _band && _band->top == pixels->top && _band->bottom == pixels->bottom;
+  const bool joins_band =
+      same_rows && (_band_fresh || (pixels->left <= _band->right + 1 && pixels->right >= _band->left - 1));
   if (joins_band) {
     _band->left = std::min(_band->left, pixels->left);
     _band->right = std::max(_band->right, pixels->right);
@@ -147,8 +149,10 @@ void ImageWriter::_complete_band() {
 }
 
 void ImageWriter::_fill_background_to(int last_row) {
-  if (last_row >= _fresh_from)
-    _image->fill_pixels(PixelRect{0, _fresh_from, _image->width() - 1, last_row}, _background);
+  if (last_row >= _fresh_from) {
+    _image->fill_pixels(PixelRect{0, _fresh_from, _image->width() - 1, _fresh_from}, _background);
+    _image->repeat_row_down(_fresh_from, last_row);
+  }
   _fresh_from = std::max(_fresh_from, last_row + 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 
 #include "writer/imaging/byte_runs.hpp"
 
@@ -187,14 +188,13 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
       });
   if (!result) return std::nullopt;
   // From the last stretch back: text, with its many levels, mostly lies below
-  // the bars, whose rows have two.
-  std::array<bool, 256> seen{};
+  // the bars, whose rows have two. Levels are only marked in the loop (a
+  // count there would wait on each mark), and counted after each stretch.
+  std::array<std::uint8_t, 256> seen{};
   std::size_t level_count = 0;
   for (auto stretch = stretches.rbegin(); stretch != stretches.rend() && level_count <= 16; ++stretch) {
-    for (std::size_t i = stretch->first; i < stretch->second; ++i) {
-      level_count += !seen[result->indices[i]];
-      seen[result->indices[i]] = true;
-    }
+    for (std::size_t i = stretch->first; i < stretch->second; ++i) seen[result->indices[i]] = 1;
+    level_count = static_cast<std::size_t>(std::accumulate(seen.begin(), seen.end(), 0));
   }
   if (level_count > 16) {
     result->grey_levels = true;
@@ -209,10 +209,20 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
     const auto grey = static_cast<std::uint8_t>(level);
     result->palette.push_back(Rgba{grey, grey, grey});
   }
-  for (std::size_t y = 0; y < result->repeats.size(); ++y) {
-    if (result->repeats[y]) continue;
-    std::uint8_t* levels = result->indices.data() + y * width;
-    for (std::size_t x = 0; x < width; ++x) levels[x] = index_of[levels[x]];
+  const auto each_row_read = [&](auto&& give_indices) {
+    for (std::size_t y = 0; y < result->repeats.size(); ++y) {
+      if (!result->repeats[y]) give_indices(result->indices.data() + y * width);
+    }
+  };
+  if (result->palette.size() == 2) {  // dark and light: a comparison the processor makes 16 at a time
+    const std::uint8_t light = result->palette[1].r;
+    each_row_read([&](std::uint8_t* levels) {
+      for (std::size_t x = 0; x < width; ++x) levels[x] = levels[x] == light;
+    });
+  } else {
+    each_row_read([&](std::uint8_t* levels) {
+      for (std::size_t x = 0; x < width; ++x) levels[x] = index_of[levels[x]];
+    });
   }
   return result;
 }
