@@ -266,7 +266,8 @@ std::string encoders::png(const Image& image, double dpi) {
   // An RGB image of at most 256 colours (any barcode, most label sheets) is
   // stored as palette indices: the same pixels in a third of the bytes or
   // less. Greys alone in more levels than a small palette holds (black text on
-  // white) are stored as grey levels: as many bytes, without a palette.
+  // white) are stored as grey levels: as many bytes, without a palette; fewer
+  // greys (a symbol without text) as a palette of them, found in the same scan.
   if (image.format() == PixelFormat::RGB) {
     if (std::optional<IndexedImage> greys = exact_greys(image)) return indexed_png(image, *greys, dpi);
     if (std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
