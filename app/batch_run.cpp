@@ -62,7 +62,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
       return 1;
     }
     err << "labrivo: " << count_of(pages, "page", "pages") << " made; "
-        << verification_summary(run.verification.labels_verified, run.n, command.verify)
+        << verification_summary(run.verification.labels_verified, run.labels_made(), command.verify)
         << "; the next free number is " << form.number() << std::endl;
     if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
     if (run.saved_zpl()) err << "labrivo: saved " << run.saved_zpl()->filename().string() << std::endl;

@@ -53,4 +53,12 @@ std::string_view without_byte_order_mark(std::string_view text);
 // The lines of `text`, each keeping its line end (LF, CRLF or a lone CR).
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// A value read as a decimal number without locale ("-1.5", "+2", "66.7");
+// nothing for anything else, infinities and "nan" included.
+std::optional<double> decimal_value(std::string_view text);
+
+// `value` written as the settings files and their messages write numbers:
+// shortest form, a point for the decimals whatever the locale ("66.7", "60").
+std::string decimal_text(double value);
+
 }  // namespace labrivo

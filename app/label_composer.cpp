@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "app/caption_fit.hpp"
+#include "app/ini_file.hpp"
 #include "core/shown_text.hpp"
+#include "symbology/matrix.hpp"
 #include "symbology/registry.hpp"
 #include "writer/image_writer.hpp"
 #include "writer/text_image.hpp"
@@ -22,14 +24,8 @@ constexpr double kPaddingMm = 1.0;    // kept free inside the label's edges
 constexpr double kMostTextMm = 3.5;   // the height of a text row on a large label
 constexpr double kTextShare = 0.16;   // of the label's inner height, per text row
 constexpr double kLeastBarsMm = 4.0;  // bars lower than this scan poorly
-constexpr double kTextEm = 0.8;       // of a text row's height
 
-std::string millimetres(int pixels, int dpi) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << std::round(pixels * 254.0 / dpi) / 10;
-  return out.str();
-}
+std::string millimetres(int pixels, int dpi) { return decimal_text(std::round(pixels * 254.0 / dpi) / 10); }
 
 std::string symbology_name(const std::string& symbology) {
   if (symbology == "code39") return "Code 39";
@@ -51,35 +47,47 @@ std::unique_ptr<zebrant::Barcode> make_symbol(const LabelLayout& layout, const s
   }
 }
 
+// The quiet zone of a matrix symbol in millimetres at `module` mm a module:
+// its standard's modules, and never less than the label's padding, so that
+// the texts and the label's edge keep clear of it.
+double matrix_quiet_zone(const LabelLayout& layout, double module) {
+  const int modules =
+      layout.symbology == "qr" ? zebrant::QRCode::QUIET_MODULES : zebrant::DataMatrix::QUIET_MODULES;
+  return std::max(modules * module, kPaddingMm);
+}
+
 // The symbol at the layout's resolution, every module whole dots, without
 // text: for a linear symbol only its bars, `bars` pixels high, between its
-// quiet zones; a two-dimensional one whole.
+// quiet zones; a two-dimensional one whole, with its quiet zone all round.
 Image symbol_image(const LabelLayout& layout, const std::string& data, int bars) {
   auto symbol = make_symbol(layout, data, std::make_shared<zebrant::ImageWriter>());
-  const double module_height =
-      layout.two_dimensional() ? layout.module_width_mm : (bars + 2) * 25.4 / layout.dpi;
-  const zebrant::WriterOptions options{{"module_width", layout.module_width_mm},
-                                       {"module_height", module_height},
-                                       {"dpi", layout.dpi},
-                                       {"snap_to_dots", true},
-                                       {"write_text", false},
-                                       {"text", ""}};
+  zebrant::WriterOptions options{{"module_width", layout.module_width_mm},
+                                 {"dpi", layout.dpi},
+                                 {"snap_to_dots", true},
+                                 {"write_text", false},
+                                 {"text", ""}};
+  if (layout.two_dimensional()) {
+    const double module = zebrant::whole_dots(layout.module_width_mm, layout.dpi, 1);
+    options.set("quiet_zone", matrix_quiet_zone(layout, module));
+    return std::get<Image>(symbol->render(options));
+  }
+  options.set("module_height", (bars + 2) * 25.4 / layout.dpi);
   Image image = std::get<Image>(symbol->render(options));
-  // The layout engine leaves 1 mm above the modules and below them.
+  // The layout engine leaves 1 mm above the bars and below them.
   const int top = static_cast<int>(std::ceil(zebrant::mm2px(1.0, layout.dpi)));
-  if (layout.two_dimensional()) return image.crop(0, top, image.width() - 1, image.height() - 1 - top);
   return image.crop(0, top, image.width() - 1, top + bars - 1);
 }
 
-// One text row: `text` centred in `height` pixels, shrunk evenly when it is
-// wider than `width`.
-Image text_row(const std::string& text, int width, int height) {
-  const Image line = zebrant::text_line_image(text, height * kTextEm, height);
-  if (line.width() <= width) return line;
-  const int shrunk_height = std::max(1, static_cast<int>(std::lround(height * double(width) / line.width())));
-  Image row(width, height, zebrant::PixelFormat::RGB, kWhite);
-  row.paste(shrink_by_area(line, width, shrunk_height), 0, (height - shrunk_height) / 2);
-  return row;
+// One text row: its text centred in its height, shrunk evenly when it is
+// wider than the row's width.
+Image text_row(const LabelTextRow& row) {
+  const Image line = zebrant::text_line_image(row.text, row.height * kTextEm, row.height);
+  if (line.width() <= row.width) return line;
+  const int shrunk_height =
+      std::max(1, static_cast<int>(std::lround(row.height * double(row.width) / line.width())));
+  Image shrunk(row.width, row.height, zebrant::PixelFormat::RGB, kWhite);
+  shrunk.paste(shrink_by_area(line, row.width, shrunk_height), 0, (row.height - shrunk_height) / 2);
+  return shrunk;
 }
 
 // The first of `keys` that the layout's file sets: the value to change.
@@ -102,17 +110,16 @@ std::vector<std::string> printed_texts(const LabelLayout& layout, const LabelTex
   return rows;
 }
 
-// Stacks `rows` of `row_height` centred on column `centre` from row `top` on.
-void paste_rows(Image& label, const std::vector<std::string>& rows, int centre, int top, int width,
+// Stacks `texts` on rows of `row_height` centred on column `centre` from row `top` on.
+void stack_rows(LabelPlan& plan, const std::vector<std::string>& texts, int centre, int top, int width,
                 int row_height) {
-  for (const std::string& text : rows) {
-    const Image row = text_row(text, width, row_height);
-    label.paste(row, centre - row.width() / 2, top);
+  for (const std::string& text : texts) {
+    plan.rows.push_back({text, centre, top, width, row_height});
     top += row_height;
   }
 }
 
-Image compose(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
+LabelPlan plan_of(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
   const auto [width, height] = label_pixels(layout);
   const int pad = pixels_of(kPaddingMm, layout.dpi);
   const int inner_width = width - 2 * pad, inner_height = height - 2 * pad;
@@ -121,7 +128,7 @@ Image compose(const LabelLayout& layout, const std::string& data, const LabelTex
                                       : std::min<int>(std::lround(inner_height * kTextShare),
                                                       pixels_of(kMostTextMm, layout.dpi));
   const int text_height = row_height * static_cast<int>(rows.size());
-  Image label(width, height, zebrant::PixelFormat::RGB, kWhite);
+  LabelPlan plan;
 
   if (!layout.two_dimensional()) {
     const int bars = inner_height - text_height;
@@ -131,27 +138,30 @@ Image compose(const LabelLayout& layout, const std::string& data, const LabelTex
                              millimetres(std::max(bars, 0), layout.dpi) +
                              " mm for the bars beside its texts; bars need at least 4 mm");
     }
-    const Image symbol = symbol_image(layout, data, bars);
+    plan.symbol = symbol_image(layout, data, bars);
     // The quiet zones may reach into the label's padding, not past its edges.
-    if (symbol.width() > width) {
+    if (plan.symbol.width() > width) {
       throw layout_error(layout, blamed_key(layout, {"data", "module_width_mm", "symbology"}),
                          "the " + symbology_name(layout.symbology) + " symbol of \"" +
-                             zebrant::shown_text(data) + "\" is " + millimetres(symbol.width(), layout.dpi) +
+                             zebrant::shown_text(data) + "\" is " +
+                             millimetres(plan.symbol.width(), layout.dpi) +
                              " mm wide with its quiet zones, wider than the label's " +
                              millimetres(width, layout.dpi) + " mm");
     }
     const int header_rows = static_cast<int>(rows.size()) - (layout.number_text ? 1 : 0);
-    label.paste(symbol, (width - symbol.width()) / 2, pad + header_rows * row_height);
-    paste_rows(label, {rows.begin(), rows.begin() + header_rows}, width / 2, pad, inner_width, row_height);
+    plan.symbol_left = (width - plan.symbol.width()) / 2;
+    plan.symbol_top = pad + header_rows * row_height;
+    stack_rows(plan, {rows.begin(), rows.begin() + header_rows}, width / 2, pad, inner_width, row_height);
     if (layout.number_text)
-      paste_rows(label, {rows.back()}, width / 2, pad + header_rows * row_height + bars, inner_width,
+      stack_rows(plan, {rows.back()}, width / 2, pad + header_rows * row_height + bars, inner_width,
                  row_height);
-    return label;
+    return plan;
   }
 
-  const Image symbol = symbol_image(layout, data, 0);
-  const int side = std::max(symbol.width(), symbol.height());
-  // Beside the texts on a wide label, above them on a tall one.
+  plan.symbol = symbol_image(layout, data, 0);
+  const int side = std::max(plan.symbol.width(), plan.symbol.height());
+  // Beside the texts on a wide label, above them on a tall one. The symbol's
+  // quiet zone keeps it clear of the label's edges and of the texts.
   const bool beside = width >= height * 3 / 2;
   const int room_height = beside ? height : height - text_height - pad;
   const int room_width = beside ? width - pad - text_height : width;
@@ -159,19 +169,24 @@ Image compose(const LabelLayout& layout, const std::string& data, const LabelTex
     throw layout_error(layout, blamed_key(layout, {"data", "module_width_mm", "symbology"}),
                        "the " + symbology_name(layout.symbology) + " symbol of \"" +
                            zebrant::shown_text(data) + "\" is " + millimetres(side, layout.dpi) +
-                           " mm square at a module of " +
+                           " mm square with its quiet zone at a module of " +
                            millimetres(pixels_of(layout.module_width_mm, layout.dpi), layout.dpi) +
                            " mm, too large for the label; shorten the data or make the modules smaller");
   }
   if (beside) {
-    label.paste(symbol, 0, (height - symbol.height()) / 2);
-    const int left = symbol.width(), text_width = width - pad - left;
-    paste_rows(label, rows, left + text_width / 2, (height - text_height) / 2, text_width, row_height);
+    // The symbol at the left (its quiet zone is its margin), the texts
+    // centred in the rest.
+    const int text_left = plan.symbol.width(), text_width = width - pad - text_left;
+    plan.symbol_top = (height - plan.symbol.height()) / 2;
+    stack_rows(plan, rows, text_left + text_width / 2, (height - text_height) / 2, text_width, row_height);
   } else {
-    label.paste(symbol, (width - symbol.width()) / 2, 0);
-    paste_rows(label, rows, width / 2, symbol.height(), inner_width, row_height);
+    // The symbol and the texts under it, together centred down the label.
+    const int top = std::max(0, (height - pad - plan.symbol.height() - text_height) / 2);
+    plan.symbol_left = (width - plan.symbol.width()) / 2;
+    plan.symbol_top = top;
+    stack_rows(plan, rows, width / 2, top + plan.symbol.height(), inner_width, row_height);
   }
-  return label;
+  return plan;
 }
 
 }  // namespace
@@ -182,12 +197,27 @@ LabelPixels label_pixels(const LabelLayout& layout) {
   return {pixels_of(layout.label_width_mm, layout.dpi), pixels_of(layout.label_height_mm, layout.dpi)};
 }
 
+LabelPlan plan_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
+  return plan_of(layout, data, texts);
+}
+
+Image draw_label(const LabelLayout& layout, const LabelPlan& plan) {
+  const auto [width, height] = label_pixels(layout);
+  Image label(width, height, zebrant::PixelFormat::RGB, kWhite);
+  label.paste(plan.symbol, plan.symbol_left, plan.symbol_top);
+  for (const LabelTextRow& row : plan.rows) {
+    const Image text = text_row(row);
+    label.paste(text, row.centre - text.width() / 2, row.top);
+  }
+  return label;
+}
+
 Image compose_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
-  return compose(layout, data, texts);
+  return draw_label(layout, plan_of(layout, data, texts));
 }
 
 void check_label_fits(const LabelLayout& layout, const std::string& data) {
-  compose(layout, data, LabelTexts{"X", "X", data});
+  plan_of(layout, data, LabelTexts{"X", "X", data});
 }
 
 zebrant::ExpectedReading label_data_reading(const LabelLayout& layout, const std::string& data) {

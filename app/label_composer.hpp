@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/label_layout.hpp"
 #include "symbology/read_back.hpp"
@@ -29,9 +30,34 @@ struct LabelPixels {
 };
 LabelPixels label_pixels(const LabelLayout& layout);
 
-// The label that encodes `data`, `label_pixels` in size. Throws LayoutError
-// when the symbol does not fit the label, or `data` is nothing its symbology
-// encodes.
+// A text row of a label: `text` on a row `height` pixels high whose top is
+// `top`, centred on column `centre`, shrunk evenly to at most `width` pixels.
+struct LabelTextRow {
+  std::string text;
+  int centre, top, width, height;
+};
+
+// The font's em, as a share of a text row's height.
+inline constexpr double kTextEm = 0.8;
+
+// Where everything of one label lies, in pixels at the layout's dpi from the
+// label's top-left corner: the symbol (every module whole pixels, its quiet
+// zone inside the label) and the text rows. Raster and vector output draw the
+// same plan.
+struct LabelPlan {
+  zebrant::Image symbol;
+  int symbol_left = 0, symbol_top = 0;
+  std::vector<LabelTextRow> rows;
+};
+
+// The plan of the label that encodes `data`. Throws LayoutError when the
+// symbol does not fit the label, or `data` is nothing its symbology encodes.
+LabelPlan plan_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts);
+
+// The label of `plan`, `label_pixels` in size.
+zebrant::Image draw_label(const LabelLayout& layout, const LabelPlan& plan);
+
+// The label that encodes `data`, `label_pixels` in size. Throws as plan_label.
 zebrant::Image compose_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts);
 
 // Throws LayoutError unless a label of `layout` can show `data` (with two

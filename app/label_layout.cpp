@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <system_error>
 
 #include "app/ini_file.hpp"
 #include "app/label_composer.hpp"
 #include "core/shown_text.hpp"
+#include "symbology/matrix.hpp"
 #include "symbology/registry.hpp"
 #include "writer/zpl_writer.hpp"
 
@@ -27,8 +27,10 @@ struct SymbologyDefaults {
   std::string_view name;
   double module_width_mm;
 };
-constexpr SymbologyDefaults kSymbologies[] = {
-    {"code39", 0.2}, {"code128", 0.2}, {"qr", 0.5}, {"datamatrix", 0.5}};
+constexpr SymbologyDefaults kSymbologies[] = {{"code39", 0.2},
+                                              {"code128", 0.2},
+                                              {"qr", zebrant::QRCode::MODULE},
+                                              {"datamatrix", zebrant::DataMatrix::MODULE}};
 
 constexpr std::string_view kKeys =
     "paper, orientation, columns, rows, label_width_mm, label_height_mm, left_mm, top_mm, pitch_x_mm, "
@@ -69,21 +71,6 @@ std::vector<LabelLayout> built_ins() {
   roll.dpi = 203;
   roll.module_width_mm = 0.254;  // two dots at 203 dpi
   return {sheet_52, letter_30, a4_65, roll};
-}
-
-std::string number_text(double value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << value;
-  return out.str();
-}
-
-std::optional<double> decimal(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
 }
 
 class LayoutReader {
@@ -176,7 +163,7 @@ class LayoutReader {
   }
 
   double length(bool zero_allowed) const {
-    const std::optional<double> value = decimal(entry_->value);
+    const std::optional<double> value = decimal_value(entry_->value);
     if (!value || *value < 0 || (!zero_allowed && *value == 0) || *value > 2000) {
       refuse(entry_->key + " must be a length in millimetres " +
              (zero_allowed ? "from 0" : "greater than 0") + " up to 2000, not \"" + shown(entry_->value) +
@@ -207,8 +194,10 @@ class LayoutReader {
   void paper_of(const std::string& value) {
     if (value == "letter" || value == "a4" || value == "roll") return;
     const std::size_t x = value.find('x');
-    const std::optional<double> width = x == std::string::npos ? std::nullopt : decimal(value.substr(0, x));
-    const std::optional<double> height = x == std::string::npos ? std::nullopt : decimal(value.substr(x + 1));
+    const std::optional<double> width =
+        x == std::string::npos ? std::nullopt : decimal_value(value.substr(0, x));
+    const std::optional<double> height =
+        x == std::string::npos ? std::nullopt : decimal_value(value.substr(x + 1));
     if (!width || !height || *width <= 0 || *height <= 0 || *width > 2000 || *height > 2000) {
       refuse("paper must be letter, a4, WIDTHxHEIGHT in millimetres (e.g. 210x297) or roll, not \"" +
              shown(value) + "\"");
@@ -225,7 +214,7 @@ class LayoutReader {
       width = kA4WidthMm, height = kA4HeightMm;
     } else if (paper != "letter") {
       const std::size_t x = paper.find('x');
-      width = *decimal(paper.substr(0, x)), height = *decimal(paper.substr(x + 1));
+      width = *decimal_value(paper.substr(0, x)), height = *decimal_value(paper.substr(x + 1));
     }
     const bool landscape = orientation == "landscape";
     layout_.paper_width_mm = landscape ? std::max(width, height) : std::min(width, height);
@@ -246,29 +235,29 @@ class LayoutReader {
     const double dots = l.module_width_mm * l.dpi / 25.4;
     if (dots < 2 - 1e-9) {
       refuse_key(l.key_lines.contains("module_width_mm") ? "module_width_mm" : "dpi",
-                 "a module of " + number_text(l.module_width_mm) + " mm is " +
-                     number_text(std::round(dots * 100) / 100) + " printer dots at " + std::to_string(l.dpi) +
-                     " dpi; a module must be at least two dots to print reliably");
+                 "a module of " + decimal_text(l.module_width_mm) + " mm is " +
+                     decimal_text(std::round(dots * 100) / 100) + " printer dots at " +
+                     std::to_string(l.dpi) + " dpi; a module must be at least two dots to print reliably");
     }
     if (l.stock != Stock::roll) {
       const double right = l.left_mm + (l.columns - 1) * l.pitch_x_mm + l.label_width_mm;
       const double bottom = l.top_mm + (l.rows - 1) * l.pitch_y_mm + l.label_height_mm;
       if (l.columns > 1 && l.pitch_x_mm + kToleranceMm < l.label_width_mm) {
-        refuse_key("pitch_x_mm", "labels " + number_text(l.label_width_mm) +
-                                     " mm wide overlap at a pitch of " + number_text(l.pitch_x_mm) + " mm");
+        refuse_key("pitch_x_mm", "labels " + decimal_text(l.label_width_mm) +
+                                     " mm wide overlap at a pitch of " + decimal_text(l.pitch_x_mm) + " mm");
       }
       if (l.rows > 1 && l.pitch_y_mm + kToleranceMm < l.label_height_mm) {
-        refuse_key("pitch_y_mm", "labels " + number_text(l.label_height_mm) +
-                                     " mm high overlap at a pitch of " + number_text(l.pitch_y_mm) + " mm");
+        refuse_key("pitch_y_mm", "labels " + decimal_text(l.label_height_mm) +
+                                     " mm high overlap at a pitch of " + decimal_text(l.pitch_y_mm) + " mm");
       }
       if (right > l.paper_width_mm + kToleranceMm) {
-        refuse_key("columns", "the labels reach " + number_text(right) +
+        refuse_key("columns", "the labels reach " + decimal_text(right) +
                                   " mm from the left edge, past the paper's " +
-                                  number_text(l.paper_width_mm) + " mm");
+                                  decimal_text(l.paper_width_mm) + " mm");
       }
       if (bottom > l.paper_height_mm + kToleranceMm) {
-        refuse_key("rows", "the labels reach " + number_text(bottom) +
-                               " mm from the top edge, past the paper's " + number_text(l.paper_height_mm) +
+        refuse_key("rows", "the labels reach " + decimal_text(bottom) +
+                               " mm from the top edge, past the paper's " + decimal_text(l.paper_height_mm) +
                                " mm");
       }
     }

@@ -1,9 +1,6 @@
 #include "app/print_calibration.hpp"
 
-#include <charconv>
 #include <optional>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "app/ini_file.hpp"
@@ -17,26 +14,10 @@ namespace {
   throw ini_error(kCalibrationFileName, entry.line, why);
 }
 
-// A decimal number without locale, e.g. "-1.5"; nothing for anything else.
-std::optional<double> decimal(std::string_view text) {
-  double value = 0;
-  if (text.starts_with('+')) text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::string number_text(double value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << value;
-  return out.str();
-}
-
 double number_in_range(const IniEntry& entry, double least, double most) {
-  const std::optional<double> number = decimal(entry.value);
+  const std::optional<double> number = decimal_value(entry.value);
   if (!number || !(*number >= least && *number <= most)) {
-    refuse(entry, entry.key + " must be a number from " + number_text(least) + " to " + number_text(most) +
+    refuse(entry, entry.key + " must be a number from " + decimal_text(least) + " to " + decimal_text(most) +
                       ", not \"" + zebrant::shown_text(entry.value) + "\"");
   }
   return *number;

@@ -15,6 +15,7 @@
 #include "app/label_composer.hpp"
 #include "app/label_sheet.hpp"
 #include "app/layout_page.hpp"
+#include "app/layout_pdf.hpp"
 #include "app/network_folder.hpp"
 #include "app/numbers_database.hpp"
 #include "app/numbers_source.hpp"
@@ -87,10 +88,9 @@ RunLayout SheetRun::run_layout_for_pages(long long pages) const {
 // The checks of a custom layout that need the run's values, before anything is made.
 static void check_custom_layout(const LabelLayout* custom, const Settings& start, bool pdf) {
   if (!custom) return;
-  if (pdf) {
-    throw RunRefused("The true-size PDF is made of 52-up sheets only; the layout " + custom->name +
-                     " prints from its PNG pages" +
-                     (custom->stock == Stock::roll ? " and its ZPL file" : "") + ". Nothing was made.");
+  if (pdf && custom->stock == Stock::roll) {
+    throw RunRefused("A roll has no true-size PDF; the layout " + custom->name +
+                     " prints from its ZPL file and its PNG previews. Nothing was made.");
   }
   check_layout_for_run(*custom, label_letter_code(start.letter_code));
 }
@@ -104,11 +104,17 @@ void SheetRun::save_zpl() {
 }
 
 void SheetRun::save_pdf() {
-  if (!pdf_ || pdf_->pages() == 0) return;
+  const int pages = pdf_ ? pdf_->pages() : layout_pdf_ ? layout_pdf_->pages() : 0;
+  if (pages == 0) return;
   const fs::path path = folder_ / run_pdf_file_name(values().letter_code, first_label_of_run_,
                                                     increment_code(n - 1), kind_ == LedgerKind::reprint);
-  zebrant::write_file_atomically(path.string(), pdf_->finish());
+  zebrant::write_file_atomically(path.string(), pdf_ ? pdf_->finish() : layout_pdf_->finish());
   saved_pdf_ = path;
+}
+
+long long SheetRun::labels_made() const {
+  const LabelLayout* custom = custom_layout();
+  return n * (custom ? custom->copies : 1);
 }
 
 Settings SheetRun::values() const {
@@ -209,7 +215,10 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   saved_pdf_.reset();
   saved_zpl_.reset();
   run_zpl_.clear();
-  pdf_ = pdf_calibration_ ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
+  const LabelLayout* custom = custom_layout();
+  pdf_ = pdf_calibration_ && !custom ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
+  layout_pdf_ =
+      pdf_calibration_ && custom ? std::make_unique<LayoutPdf>(*custom, *pdf_calibration_) : nullptr;
   number_offset_ = 0;
   unmarked_ranges_.clear();
   struct EndOfRun {
@@ -315,8 +324,11 @@ bool SheetRun::generate_work() {
   // the program (none are, when verification is off): a sheet that fails is
   // neither saved nor written to the ledger.
   verification.check(sheet.pixels(), placed);
-  save_sheet([&sheet](const std::string& path) { sheet.save(path); }, &labels, first_number,
-             increment_code(n - 1));
+  save_sheet([&sheet](const std::string& path) { sheet.save(path); },
+             [&] {
+               if (pdf_) pdf_->add_sheet(labels);
+             },
+             first_number, increment_code(n - 1));
   return true;
 }
 
@@ -340,14 +352,19 @@ bool SheetRun::generate_layout_page() {
   const bool verify = form_.verify_labels();
   std::vector<PlacedLabel> placed;
   std::string page_zpl;
+  // The page's labels for its PDF page, one plan a number.
+  std::vector<LabelPlan> plans;
+  std::vector<std::pair<int, std::size_t>> plan_cells;
   for (int q = first_cell; q < end_cell; q += copies) {
     const std::string number = increment_code(n);
     const std::string data = label_data(custom, letter_code, number);
-    const zebrant::Image label =
-        compose_label(custom, data, {page.top_text, page.bottom_text, letter_code + number});
+    LabelPlan plan = plan_label(custom, data, {page.top_text, page.bottom_text, letter_code + number});
+    const zebrant::Image label = draw_label(custom, plan);
+    if (layout_pdf_) plans.push_back(std::move(plan));
     const zebrant::ExpectedReading expected = label_data_reading(custom, data);
     for (int copy = q; copy < q + copies; ++copy) {
       sheet.place(copy, label);
+      if (layout_pdf_) plan_cells.emplace_back(copy, plans.size() - 1);
       if (verify) placed.push_back({copy, expected, sheet.cell_rect(copy), custom.columns});
       if (custom.stock == Stock::roll) page_zpl += zpl_label(label);
     }
@@ -364,8 +381,14 @@ bool SheetRun::generate_layout_page() {
   if (form_.stop_requested()) return false;
 
   verification.check(sheet.pixels(), placed);
+  const auto add_to_pdf = [&] {
+    if (!layout_pdf_) return;
+    std::vector<PlacedPlan> labels;
+    for (const auto& [cell, plan] : plan_cells) labels.push_back({cell, &plans[plan]});
+    layout_pdf_->add_page(labels);
+  };
   save_sheet([&](const std::string& path) { zebrant::save_image(sheet.image(), path, "PNG", custom.dpi); },
-             nullptr, first_number, increment_code(n - 1));
+             add_to_pdf, first_number, increment_code(n - 1));
   run_zpl_ += page_zpl;
   return true;
 }
@@ -433,7 +456,8 @@ void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
 }
 
 void SheetRun::save_sheet(const std::function<void(const std::string& path)>& write,
-                          const SheetLabels* labels, const std::string& first, const std::string& last) {
+                          const std::function<void()>& add_to_pdf, const std::string& first,
+                          const std::string& last) {
   const Settings page = values();
   const std::string name = sheet_file_name(page.letter_code, first, last, kind_ == LedgerKind::reprint);
   // A number is issued before any paper with it can exist: the page is
@@ -444,7 +468,7 @@ void SheetRun::save_sheet(const std::function<void(const std::string& path)>& wr
                           first, last, name, kind_, custom_layout() ? custom_layout()->name : std::string()});
   write((folder_ / name).string());
   reach_kill_point("after-sheet");
-  confirm_page(folder_ / name, labels);
+  confirm_page(folder_ / name, add_to_pdf);
 }
 
 void SheetRun::record_page(const LedgerEntry& entry) {
@@ -453,14 +477,14 @@ void SheetRun::record_page(const LedgerEntry& entry) {
   reach_kill_point("after-ledger");
 }
 
-void SheetRun::confirm_page(const fs::path& sheet, const SheetLabels* labels) {
+void SheetRun::confirm_page(const fs::path& sheet, const std::function<void()>& add_to_pdf) {
   saved_sheets_.push_back(sheet);
-  if (pdf_ && labels) pdf_->add_sheet(*labels);
+  if (making_pdf()) add_to_pdf();
   if (page_range_) {
     unmarked_ranges_.push_back(*page_range_);
     page_range_.reset();
     // With a PDF asked for, the pages' ranges are saved once the PDF is.
-    if (!pdf_) mark_ranges_saved();
+    if (!making_pdf()) mark_ranges_saved();
   }
 }
 

@@ -88,8 +88,10 @@ class SheetRun {
   // Advances the number field to the next free number and writes "conf.ini".
   void saveconf();
 
-  // Run counter: labels made by this run so far.
+  // Run counter: numbers made by this run so far.
   long long n = 0;
+  // Labels made by this run so far: each number's copies count.
+  long long labels_made() const;
 
   // Reads each sheet's labels back before the sheet is saved, when the form asks
   // for it; counts the labels verified.
@@ -105,15 +107,17 @@ class SheetRun {
   // the saved labels when `kind` is issued.
   bool make_pages(const Settings& start, const RunLayout& layout, LedgerKind kind);
   // Records a finished page's numbers as issued, then saves its image with
-  // `write` (given the file's path); `labels` go into the run's PDF when there is one.
-  void save_sheet(const std::function<void(const std::string& path)>& write, const struct SheetLabels* labels,
+  // `write` (given the file's path); once saved, `add_to_pdf` puts the page
+  // into the run's PDF (when there is one).
+  void save_sheet(const std::function<void(const std::string& path)>& write,
+                  const std::function<void()>& add_to_pdf,
                   const std::string& first, const std::string& last);
   // The one place where a page's numbers become issued, before its sheet is
   // saved: its ledger line, synced. Throws when it cannot be written, and then
   // nothing of the page is saved.
   void record_page(const LedgerEntry& entry);
   // The page's sheet is saved: it joins the run's sheets and PDF.
-  void confirm_page(const std::filesystem::path& sheet, const struct SheetLabels* labels);
+  void confirm_page(const std::filesystem::path& sheet, const std::function<void()>& add_to_pdf);
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
@@ -138,6 +142,7 @@ class SheetRun {
 
   // Saves the PDF of a complete run's sheets, when one is asked for.
   void save_pdf();
+  bool making_pdf() const { return pdf_ || layout_pdf_; }
 
   // The chosen layout when it is not the 52-up sheet, else nothing.
   const LabelLayout* custom_layout() const;
@@ -153,6 +158,7 @@ class SheetRun {
   std::filesystem::path folder_;
   std::optional<PrintCalibration> pdf_calibration_;
   std::unique_ptr<class SheetPdf> pdf_;
+  std::unique_ptr<class LayoutPdf> layout_pdf_;  // the PDF of a sheet layout's pages
   std::vector<std::filesystem::path> saved_sheets_;
   std::optional<std::filesystem::path> saved_pdf_;
   std::optional<LabelLayout> layout_choice_;

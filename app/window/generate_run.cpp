@@ -77,7 +77,7 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
     if (work(run)) {
       start_slot_->setValue(1);
       report_outcome(QString::fromStdString(
-          verification_summary(run.verification.labels_verified, run.n, verify_labels())));
+          verification_summary(run.verification.labels_verified, run.labels_made(), verify_labels())));
     }
   } catch (const std::exception& error) {
     failed = true;
