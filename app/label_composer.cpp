@@ -41,19 +41,22 @@ std::unique_ptr<zebrant::Barcode> make_symbol(const LabelLayout& layout, const s
   try {
     return zebrant::get(layout.symbology, data, std::move(writer), options);
   } catch (const std::exception& error) {
-    throw layout_error(layout, "data",
-                       symbology_name(layout.symbology) + " cannot encode \"" + zebrant::shown_text(data) +
-                           "\": " + error.what());
+    // The library's sentence goes inside this one.
+    std::string why = error.what();
+    if (why.ends_with('.')) why.pop_back();
+    throw layout_error(
+        layout, "data",
+        symbology_name(layout.symbology) + " cannot encode \"" + zebrant::shown_text(data) + "\": " + why);
   }
 }
 
-// The quiet zone of a matrix symbol in millimetres at `module` mm a module:
-// its standard's modules, and never less than the label's padding, so that
-// the texts and the label's edge keep clear of it.
-double matrix_quiet_zone(const LabelLayout& layout, double module) {
+// The quiet zone of a matrix symbol in millimetres: its standard's modules,
+// and never less than the label's padding, so that the texts and the label's
+// edge keep clear of it. The writer makes it whole modules of whole dots.
+double matrix_quiet_zone(const LabelLayout& layout) {
   const int modules =
       layout.symbology == "qr" ? zebrant::QRCode::QUIET_MODULES : zebrant::DataMatrix::QUIET_MODULES;
-  return std::max(modules * module, kPaddingMm);
+  return std::max(modules * layout.module_width_mm, kPaddingMm);
 }
 
 // The symbol at the layout's resolution, every module whole dots, without
@@ -67,8 +70,7 @@ Image symbol_image(const LabelLayout& layout, const std::string& data, int bars)
                                  {"write_text", false},
                                  {"text", ""}};
   if (layout.two_dimensional()) {
-    const double module = zebrant::whole_dots(layout.module_width_mm, layout.dpi, 1);
-    options.set("quiet_zone", matrix_quiet_zone(layout, module));
+    options.set("quiet_zone", matrix_quiet_zone(layout));
     return std::get<Image>(symbol->render(options));
   }
   options.set("module_height", (bars + 2) * 25.4 / layout.dpi);
@@ -218,6 +220,13 @@ Image compose_label(const LabelLayout& layout, const std::string& data, const La
 
 void check_label_fits(const LabelLayout& layout, const std::string& data) {
   plan_of(layout, data, LabelTexts{"X", "X", data});
+}
+
+zebrant::PixelRect read_back_region(const LabelLayout& layout, const LabelPlan& plan,
+                                    const zebrant::PixelRect& label) {
+  if (!layout.two_dimensional()) return label;
+  const int left = label.left + plan.symbol_left, top = label.top + plan.symbol_top;
+  return {left, top, left + plan.symbol.width() - 1, top + plan.symbol.height() - 1};
 }
 
 zebrant::ExpectedReading label_data_reading(const LabelLayout& layout, const std::string& data) {

@@ -64,6 +64,13 @@ zebrant::Image compose_label(const LabelLayout& layout, const std::string& data,
 // header lines and its number, the most a label holds).
 void check_label_fits(const LabelLayout& layout, const std::string& data);
 
+// Where the label of `plan`, placed at `label` on its page, is read back: a
+// matrix symbol on its own with its quiet zone (the decoder looks for one from
+// the middle of what it is given, and the texts under a symbol on a tall
+// label would push it off the middle), a linear symbol with its whole label.
+zebrant::PixelRect read_back_region(const LabelLayout& layout, const LabelPlan& plan,
+                                    const zebrant::PixelRect& label);
+
 // What the label's symbol must read back as: exactly `data`.
 zebrant::ExpectedReading label_data_reading(const LabelLayout& layout, const std::string& data);
 

@@ -360,14 +360,16 @@ bool SheetRun::generate_layout_page() {
     const std::string data = label_data(custom, letter_code, number);
     LabelPlan plan = plan_label(custom, data, {page.top_text, page.bottom_text, letter_code + number});
     const zebrant::Image label = draw_label(custom, plan);
-    if (layout_pdf_) plans.push_back(std::move(plan));
     const zebrant::ExpectedReading expected = label_data_reading(custom, data);
     for (int copy = q; copy < q + copies; ++copy) {
       sheet.place(copy, label);
-      if (layout_pdf_) plan_cells.emplace_back(copy, plans.size() - 1);
-      if (verify) placed.push_back({copy, expected, sheet.cell_rect(copy), custom.columns});
+      if (layout_pdf_) plan_cells.emplace_back(copy, plans.size());
+      if (verify)
+        placed.push_back(
+            {copy, expected, read_back_region(custom, plan, sheet.cell_rect(copy)), custom.columns});
       if (custom.stock == Stock::roll) page_zpl += zpl_label(label);
     }
+    if (layout_pdf_) plans.push_back(std::move(plan));
     form_.set_run_progress(percent(n, std::max(layout.labels(), 1LL)));
     form_.set_page_progress(percent(q, layout.cells_per_page()));
     form_.process_events();

@@ -53,6 +53,13 @@ int whole_pixels(double pixels) {
 
 }  // namespace
 
+double BaseWriter::whole_dot_quiet_zone(double dpi) const {
+  if (!presentation_.matrix || module_width <= 0) return whole_dots(quiet_zone, dpi, 0);
+  // The modules it was given, a part of one counting as a whole one.
+  const double modules = std::ceil(quiet_zone / module_width - 1e-9);
+  return modules * whole_dots(module_width, dpi, 1);
+}
+
 double BaseWriter::side_margin(int modules_per_line) const {
   const double quiet = effective_quiet_zone();
   if (!presentation_.matrix || font_size == 0 || text.empty()) return quiet;

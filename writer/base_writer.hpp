@@ -138,6 +138,11 @@ class BaseWriter {
   // use: the option attributes unless a writer fits them to its output device.
   virtual double effective_module_width() const { return module_width; }
   virtual double effective_quiet_zone() const { return quiet_zone; }
+  // The quiet zone in whole dots of `dpi`, for writers that print on dots. A
+  // matrix's quiet zone is counted in modules: as many whole modules (of
+  // whole dots) as it was given, a part of a module counting as a whole one,
+  // so that it never holds fewer modules than its standard asks.
+  double whole_dot_quiet_zone(double dpi) const;
   // The height in millimetres of one em of text that this writer sets at
   // `font_size`: the point size converted unless a writer sizes text otherwise.
   virtual double em_height(double font_size) const { return pt2mm(font_size); }

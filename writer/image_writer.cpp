@@ -59,7 +59,7 @@ double ImageWriter::effective_module_width() const {
 }
 
 double ImageWriter::effective_quiet_zone() const {
-  return snap_to_dots ? whole_dots(quiet_zone, dpi, 0) : quiet_zone;
+  return snap_to_dots ? whole_dot_quiet_zone(dpi) : quiet_zone;
 }
 
 double ImageWriter::_column(double x) const {

@@ -76,7 +76,7 @@ bool ZPLWriter::set_option(std::string_view name, const OptionValue& value) {
 
 double ZPLWriter::effective_module_width() const { return whole_dots(module_width, dpi, 1); }
 
-double ZPLWriter::effective_quiet_zone() const { return whole_dots(quiet_zone, dpi, 0); }
+double ZPLWriter::effective_quiet_zone() const { return whole_dot_quiet_zone(dpi); }
 
 int ZPLWriter::_dots(double mm) const { return static_cast<int>(std::lround(mm2px(mm, dpi))); }
 

@@ -164,11 +164,6 @@ std::vector<std::string> zxing_read(const std::string& path, const std::string& 
   return found;
 }
 
-std::string dmtxread(const std::string& path) {
-  const testing::CommandResult result = testing::run_command({"dmtxread", "-N1", path});
-  return result.exit_code == 0 ? result.out : "dmtxread: " + result.err;
-}
-
 class MatrixReadability : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MatrixReadability, BothDecodersReadEveryCaseInEveryDrawing) {
@@ -197,7 +192,7 @@ TEST_P(MatrixReadability, BothDecodersReadEveryCaseInEveryDrawing) {
   std::vector<std::future<std::vector<std::string>>> other;
   for (const std::string& file : files) {
     other.push_back(std::async(std::launch::async, [&name, file] {
-      return name == "qr" ? testing::zbar_decode(file) : std::vector<std::string>{dmtxread(file)};
+      return name == "qr" ? testing::zbar_decode(file) : std::vector<std::string>{testing::dmtx_decode(file)};
     }));
   }
   std::vector<std::vector<std::string>> zxing_found;

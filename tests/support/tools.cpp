@@ -148,6 +148,11 @@ std::vector<std::string> zbar_decode(const std::string& image_path, const std::v
   return zbarimg_lines(image_path, extra, true);
 }
 
+std::string dmtx_decode(const std::string& image_path) {
+  const CommandResult result = run_command({"dmtxread", "-N1", image_path});
+  return result.exit_code == 0 ? result.out : "dmtxread: " + result.err;
+}
+
 std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
                                                        const std::vector<std::string>& extra) {
   std::vector<std::string> arguments = {"zbarimg", "--nodbus", "--xml", "-q"};

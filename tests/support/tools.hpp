@@ -53,6 +53,11 @@ std::vector<std::string> zbar_decode(const std::string& image_path,
 std::vector<std::vector<std::string>> zbar_decode_each(const std::vector<std::string>& image_paths,
                                                        const std::vector<std::string>& extra = {});
 
+// What dmtxread (libdmtx's reader, independent of this project) reads in
+// the first Data Matrix of `image_path`; "dmtxread: " and its complaint when
+// it finds none.
+std::string dmtx_decode(const std::string& image_path);
+
 // Cuts the image, from column `first_column` and row `first_row` on, into tiles
 // of `tile_width` by `tile_height` pixels with ImageMagick (the last row and
 // column may be smaller), each scaled by `scale_percent`, and returns their file

@@ -3,6 +3,7 @@
 // printer dots, and graphic fields come out pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 
 #include "support/expect_error.hpp"
@@ -116,6 +117,68 @@ TEST(ZplWriter, EveryModuleIsTheSameWholeNumberOfDots) {
     // Row 5 mm down crosses the bars.
     EXPECT_EQ(runs_on_row(image, c.dpi * 5 / 25, &first_dark), expected);
     EXPECT_EQ(first_dark, c.quiet_zone_dots);
+  }
+}
+
+// The boxes (^FOx,y^GBw,h) of a format: x, y, width and height in dots.
+std::vector<std::array<int, 4>> boxes(const std::string& zpl) {
+  std::vector<std::array<int, 4>> found;
+  const std::regex box(R"(\^FO(\d+),(\d+)\^GB(\d+),(\d+))");
+  for (auto it = std::sregex_iterator(zpl.begin(), zpl.end(), box); it != std::sregex_iterator(); ++it)
+    found.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
+  return found;
+}
+
+// A matrix module of 0.45 mm is 3.6 dots at 203 dpi, 5.31 at 300 and 10.63
+// at 600: printed as 4, 5 and 11 whole dots, every box of modules starting
+// and ending on a module's edge, the quiet zone its whole modules (QR Code 4,
+// Data Matrix 1) of those dots; the renderer's drawing reads back in both
+// decoders of each symbology.
+TEST(ZplWriter, MatrixModulesAreWholeDotsAndReadBack) {
+  const struct {
+    int dpi;
+    int module_dots;
+  } resolutions[] = {{203, 4}, {300, 5}, {600, 11}};
+  const struct {
+    const char* name;
+    const char* data;
+    int quiet_modules;
+  } symbols[] = {
+      {"qr", "https://herbarium.example.org/specimen/EXV004711", 4},
+      {"datamatrix", "EXV004711", 1},
+  };
+  for (const auto& r : resolutions) {
+    for (const auto& s : symbols) {
+      SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(r.dpi) + " dpi");
+      TempDir dir;
+      const Drawn drawn = draw(dir, s.name, s.data, r.dpi, {{"module_width", 0.45}, {"write_text", false}});
+      const int modules = static_cast<int>(get(s.name, s.data)->build().front().size());
+      const int quiet = s.quiet_modules * r.module_dots;
+      int left = 1 << 30, top = 1 << 30, right = 0, bottom = 0, off_grid = 0;
+      for (const auto& [x, y, width, height] : boxes(drawn.zpl)) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + width), bottom = std::max(bottom, y + height);
+        for (const int length : {x - quiet, y - quiet, width, height})
+          off_grid += length % r.module_dots != 0;
+      }
+      EXPECT_EQ(off_grid, 0);
+      EXPECT_EQ(left, quiet);
+      EXPECT_EQ(top, quiet);
+      EXPECT_EQ(right - left, modules * r.module_dots);
+      EXPECT_EQ(bottom - top, modules * r.module_dots);
+      EXPECT_EQ(label_dots(drawn.zpl), std::pair(right + quiet, bottom + quiet));
+      // The label's edge is the symbol's quiet zone: the stock around it is blank.
+      const std::string padded = (dir.path() / "padded.png").string();
+      ASSERT_EQ(
+          run_command({"convert", drawn.png, "-bordercolor", "white", "-border", "20", padded}).exit_code, 0);
+      const std::vector<DecodedSymbol> zxing = zxing_symbols(padded, {kWholeImageOnly});
+      ASSERT_EQ(zxing.size(), 1u);
+      EXPECT_EQ(zxing[0].data, s.data);
+      if (std::string(s.name) == "qr")
+        EXPECT_EQ(zbar_decode(padded), std::vector<std::string>{s.data});
+      else
+        EXPECT_EQ(dmtx_decode(padded), s.data);
+    }
   }
 }
 

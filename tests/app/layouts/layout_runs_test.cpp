@@ -1,10 +1,12 @@
 // `labrivo --layout`: pages of every built-in layout and of a user's layout
 // file, run as the program. Every label is cut out of its page at the place
 // the layout gives (worked out here from the stock's published sizes) and
-// read by zbar and ZXingReader, in order; a roll's ZPL file is drawn by the
-// independent renderer zpl-renderer-js and read back; bad layout files are
-// refused before anything is made; a run without a layout makes the very
-// sheet it made before layouts existed.
+// read by two decoders, in order (zbar and ZXingReader; Data Matrix by
+// ZXingReader and dmtxread); a sheet's PDF is rasterised by pdftoppm, its
+// labels found at the stock's places and read the same way; a roll's ZPL file
+// is drawn by the independent renderer zpl-renderer-js and read back; bad
+// layout files are refused before anything is made; a run without a layout
+// makes the very sheet it made before layouts existed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +26,11 @@ namespace fs = std::filesystem;
 using testing::label_texts;
 using zebrant::testing::CommandResult;
 using zebrant::testing::DecodedSymbol;
+using zebrant::testing::dmtx_decode;
 using zebrant::testing::file_names_in;
+using zebrant::testing::GreyImage;
 using zebrant::testing::read_file;
+using zebrant::testing::read_grey;
 using zebrant::testing::render_zpl;
 using zebrant::testing::run_command;
 using zebrant::testing::TempDir;
@@ -61,29 +66,122 @@ void cut_label(const std::string& page, const Stock& stock, int cell, const std:
   ASSERT_EQ(run_command({"convert", page, "-crop", geometry, "+repage", out}).exit_code, 0);
 }
 
-// What zbar and ZXingReader read in each of `images`: "zbar text|zxing text",
-// "?" for a decoder that finds no symbol or more than one.
-std::vector<std::string> readings_of(const std::vector<std::string>& images) {
+// The two decoders that read a symbology: zbar cannot read Data Matrix,
+// dmtxread reads nothing else.
+enum class Readers { zbar_and_zxing, zxing_and_dmtxread };
+
+// What two decoders read in each of `images`: "first text|second text", "?"
+// for a decoder that finds no symbol or more than one.
+std::vector<std::string> readings_of(const std::vector<std::string>& images,
+                                     Readers readers = Readers::zbar_and_zxing) {
   std::vector<std::string> readings;
-  const auto zbar = zbar_decode_each(images);
+  const auto zbar =
+      readers == Readers::zbar_and_zxing ? zbar_decode_each(images) : std::vector<std::vector<std::string>>();
   for (std::size_t k = 0; k < images.size(); ++k) {
     const auto zxing = zxing_symbols(images[k], {"-noscale"});
-    readings.push_back((zbar[k].size() == 1 ? zbar[k][0] : "?") + "|" +
-                       (zxing.size() == 1 ? zxing[0].data : "?"));
+    const std::string zxing_text = zxing.size() == 1 ? zxing[0].data : "?";
+    if (readers == Readers::zbar_and_zxing)
+      readings.push_back((zbar[k].size() == 1 ? zbar[k][0] : "?") + "|" + zxing_text);
+    else
+      readings.push_back(zxing_text + "|" + dmtx_decode(images[k]));
   }
   return readings;
 }
 
-// What zbar and ZXingReader read on each label of `page`, cells `first` on:
-// one entry per label, "zbar text|zxing text".
+// What two decoders read on each label of `page`, cells `first` on: one
+// entry per label, "first text|second text".
 std::vector<std::string> read_labels(const std::string& page, const Stock& stock, int first, int count,
-                                     const fs::path& scratch) {
+                                     const fs::path& scratch, Readers readers = Readers::zbar_and_zxing) {
   std::vector<std::string> crops;
   for (int cell = first; cell < first + count; ++cell) {
     crops.push_back((scratch / ("cell" + std::to_string(cell) + ".png")).string());
     cut_label(page, stock, cell, crops.back());
   }
-  return readings_of(crops);
+  return readings_of(crops, readers);
+}
+
+// Page 1 of `pdf` rasterised by pdftoppm at the stock's resolution.
+std::string pdf_page(const std::string& pdf, const Stock& stock, const fs::path& scratch) {
+  const std::string prefix = (scratch / "pdf-page").string();
+  EXPECT_EQ(run_command({"pdftoppm", "-r", std::to_string(stock.dpi), "-png", "-f", "1", "-l", "1",
+                         "-singlefile", pdf, prefix})
+                .exit_code,
+            0);
+  return prefix + ".png";
+}
+
+// The page size pdfinfo reports, in points ("612 x 792").
+std::string pdf_page_size(const std::string& pdf) {
+  const std::string info = run_command({"pdfinfo", pdf}).out;
+  const std::size_t at = info.find("Page size:");
+  if (at == std::string::npos) return "?";
+  const std::size_t from = info.find_first_not_of(' ', at + 10);
+  return info.substr(from, info.find(" pts", from) - from);
+}
+
+// Where the dark pixels of `image` lie within a rectangle, in pixels.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool none() const { return right < 0; }
+};
+Ink ink_in(const GreyImage& image, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  for (int y = std::max(0, y0); y < std::min(y1, image.height); ++y) {
+    for (int x = std::max(0, x0); x < std::min(x1, image.width); ++x) {
+      if (image.at(x, y) >= 128) continue;
+      ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+// Dark pixels of `image` outside every label of `stock` (cells 0 to
+// `cells` - 1): the paper's margins and the gaps between labels stay blank.
+int ink_outside_labels(const GreyImage& image, const Stock& stock, int cells) {
+  std::vector<char> inside(static_cast<std::size_t>(image.width) * image.height, 0);
+  for (int cell = 0; cell < cells; ++cell) {
+    const int x = px(stock.left + (cell % stock.columns) * stock.pitch_x, stock.dpi);
+    const int y = px(stock.top + (cell / stock.columns) * stock.pitch_y, stock.dpi);
+    for (int row = std::max(0, y - 1); row < std::min(image.height, y + px(stock.height, stock.dpi) + 1);
+         ++row)
+      for (int col = std::max(0, x - 1); col < std::min(image.width, x + px(stock.width, stock.dpi) + 1);
+           ++col)
+        inside[static_cast<std::size_t>(row) * image.width + col] = 1;
+  }
+  int outside = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      outside += image.at(x, y) < 128 && !inside[static_cast<std::size_t>(y) * image.width + x];
+  return outside;
+}
+
+// The PDF of a sheet layout's page: the paper's size, nothing outside the
+// labels, each label's ink where the PNG page has it within half a
+// millimetre, and every label read back in order as `expected`.
+void expect_true_size_pdf(const std::string& pdf, const std::string& png, const Stock& stock, int cells,
+                          const std::string& page_size_points, const std::vector<std::string>& expected,
+                          Readers readers = Readers::zbar_and_zxing) {
+  EXPECT_EQ(pdf_page_size(pdf), page_size_points);
+  TempDir scratch;
+  const std::string raster = pdf_page(pdf, stock, scratch.path());
+  const GreyImage drawn = read_grey(raster), page = read_grey(png);
+  EXPECT_EQ(ink_outside_labels(drawn, stock, cells), 0);
+  const int half_mm = static_cast<int>(0.5 * stock.dpi / 25.4);
+  for (int cell = 0; cell < cells; ++cell) {
+    SCOPED_TRACE("label " + std::to_string(cell));
+    const int x = px(stock.left + (cell % stock.columns) * stock.pitch_x, stock.dpi);
+    const int y = px(stock.top + (cell / stock.columns) * stock.pitch_y, stock.dpi);
+    const int x1 = x + px(stock.width, stock.dpi), y1 = y + px(stock.height, stock.dpi);
+    const Ink in_pdf = ink_in(drawn, x, y, x1, y1), in_png = ink_in(page, x, y, x1, y1);
+    ASSERT_FALSE(in_pdf.none());
+    EXPECT_NEAR(in_pdf.left, in_png.left, half_mm);
+    EXPECT_NEAR(in_pdf.right, in_png.right, half_mm);
+    EXPECT_NEAR(in_pdf.top, in_png.top, half_mm);
+    EXPECT_NEAR(in_pdf.bottom, in_png.bottom, half_mm);
+  }
+  EXPECT_EQ(read_labels(raster, stock, 0, static_cast<int>(expected.size()), scratch.path(), readers),
+            expected);
 }
 
 std::vector<std::string> both(const std::vector<std::string>& texts, int copies = 1) {
@@ -105,19 +203,22 @@ TEST(LayoutRuns, EveryBuiltInLayoutMakesAPageWhoseLabelsReadBackInOrder) {
     const char* layout;
     Stock stock;
     int labels;
+    const char* pdf_points;  // the paper in points, for sheets (their PDF is asked for)
   } cases[] = {
       // US Letter 30-up: 1 by 2 5/8 inch labels, 3/16 inch from the left, half an inch from the top.
-      {"letter-30", {300, 3, 4.8, 12.7, 66.7, 25.4, 69.85, 25.4}, 30},
+      {"letter-30", {300, 3, 4.8, 12.7, 66.7, 25.4, 69.85, 25.4}, 30, "612 x 792"},
       // A4 65-up: 38.1 by 21.2 mm in 5 columns 40.6 mm apart.
-      {"a4-65", {300, 5, 4.75, 10.7, 38.1, 21.2, 40.6, 21.2}, 65},
+      {"a4-65", {300, 5, 4.75, 10.7, 38.1, 21.2, 40.6, 21.2}, 65, "595.276 x 841.89"},
       // A roll of 2 by 1 inch labels at 203 dpi: 52 to a run unit.
-      {"roll-50x25", {203, 1, 0, 0, 50.8, 25.4, 0, 25.4 + 2}, 52},
+      {"roll-50x25", {203, 1, 0, 0, 50.8, 25.4, 0, 25.4 + 2}, 52, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     TempDir folder;
     write_file(folder.file("conf.ini"), kSettings);
-    const CommandResult run = labrivo(folder.path(), {"--pages", "1", "--layout", c.layout});
+    std::vector<std::string> arguments = {"--pages", "1", "--layout", c.layout};
+    if (c.pdf_points) arguments.push_back("--pdf");
+    const CommandResult run = labrivo(folder.path(), arguments);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::vector<std::string> texts = label_texts("EXV", 4711, 4711 + c.labels - 1);
     const std::string range = texts.front() + "-" + texts.back().substr(3);
@@ -130,7 +231,11 @@ TEST(LayoutRuns, EveryBuiltInLayoutMakesAPageWhoseLabelsReadBackInOrder) {
               "Herbarium of the Example Valley\nFlora of the Northern "
               "Ranges\nEXV\n" +
                   label_texts("", 4711 + c.labels, 4711 + c.labels)[0]);
-    if (c.stock.columns != 1) continue;
+    if (c.pdf_points) {
+      expect_true_size_pdf(folder.file(range + " barcodes.pdf"), page.string(), c.stock, c.labels,
+                           c.pdf_points, both(texts));
+      continue;
+    }
     // The roll's labels for the printer: one ^XA...^XZ each, drawn by an independent renderer.
     const fs::path zpl = folder.path() / (range + " labels.zpl");
     ASSERT_TRUE(fs::exists(zpl));
@@ -266,6 +371,22 @@ TEST(LayoutRuns, EveryBadValueIsRefusedWithFileLineAndKeyBeforeAnythingIsMade) {
       {"symbology=code128\ndata=HERBARIUM-OF-THE-EXAMPLE-VALLEY/{code}{number}",
        "bad.ini, line 11, key data: the Code 128 symbol of \"HERBARIUM-OF-THE-EXAMPLE-VALLEY/EXV000000\" is "
        "83.7 mm wide with its quiet zones, wider than the label's 66.7 mm"},
+      // 109 bytes: past the 106 that QR Code version 6 holds at error
+      // correction M, so version 7, 45 modules and 4 on each side of 6 dots
+      // (0.5 mm at 300 dpi): 318 dots, 26.9 mm, higher than the 25.4 mm label.
+      {"symbology=qr\ndata=https://herbarium.example.org/specimen/" + std::string(60, 'a') +
+           "/{code}{number}",
+       "bad.ini, line 11, key data: the QR Code symbol of \"https://herbarium.example.org/specimen/" +
+           std::string(60, 'a') +
+           "/EXV000000\" is 26.9 mm square with its quiet zone at a module of 0.5 mm, too large for the "
+           "label; shorten the data or make the modules smaller"},
+      {"symbology=datamatrix\ndata=\xff{code}{number}",
+       "bad.ini, line 11, key data: Data Matrix cannot encode \"\\xFFEXV000000\": Data Matrix data must be "
+       "UTF-8 text; byte 1 does not begin a UTF-8 character"},
+      // 0.16 mm x 300 / 25.4 = 1.89 dots.
+      {"symbology=qr\nmodule_width_mm=0.16",
+       "bad.ini, line 11, key module_width_mm: a module of 0.16 mm is 1.89 printer dots at 300 dpi; a module "
+       "must be at least two dots to print reliably"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
@@ -276,6 +397,168 @@ TEST(LayoutRuns, EveryBadValueIsRefusedWithFileLineAndKeyBeforeAnythingIsMade) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "labrivo: " + c.message + "; nothing was made.\n");
     EXPECT_EQ(file_names_in(folder.path()), (std::set<std::string>{"bad.ini", "conf.ini"}));
+  }
+}
+
+// The specimen's web address that the QR Code labels carry.
+constexpr const char* kUrlTemplate = "data=https://herbarium.example.org/specimen/{code}{number}";
+
+std::vector<std::string> specimen_urls(int first, int last) {
+  std::vector<std::string> urls;
+  for (const std::string& text : label_texts("EXV", first, last))
+    urls.push_back("https://herbarium.example.org/specimen/" + text);
+  return urls;
+}
+
+// Two-dimensional labels on sheets: a QR Code of the web address, two labels
+// a number, on the US Letter stock; Data Matrix labels of the code and number
+// on a 100 by 150 mm sheet of 2 by 4; QR Codes above the texts of tall labels. Each page's labels read back
+// in order, the PNG page and its PDF alike; the ledger names the layout; a reprint from a later cell reads
+// back too.
+TEST(LayoutRuns, QrCodeAndDataMatrixLabelsReadBackFromPageAndPdf) {
+  const struct {
+    const char* file;
+    std::string layout;
+    Stock stock;
+    int numbers, copies;
+    Readers readers;
+    const char* pdf_points;
+    std::vector<std::string> data;  // of the first page's numbers, then of the reprint's two
+  } cases[] = {
+      {"qr.ini",
+       letter_layout_with("symbology=qr\n" + std::string(kUrlTemplate) + "\ncopies=2"),
+       {300, 3, 4.8, 12.7, 66.7, 25.4, 69.85, 25.4},
+       15,
+       2,
+       Readers::zbar_and_zxing,
+       "612 x 792",
+       specimen_urls(4711, 4725)},
+      {"dm.ini",
+       "paper=100x150\ncolumns=2\nrows=4\nlabel_width_mm=45\nlabel_height_mm=30\nleft_mm=4\ntop_mm=10\n"
+       "pitch_x_mm=48\npitch_y_mm=32\nsymbology=datamatrix\n",
+       {300, 2, 4, 10, 45, 30, 48, 32},
+       8,
+       1,
+       Readers::zxing_and_dmtxread,
+       "283.465 x 425.197",
+       label_texts("EXV", 4711, 4718)},
+      // Tall labels: the symbol above the texts.
+      {"tall.ini",
+       "paper=a4\ncolumns=4\nrows=3\nlabel_width_mm=40\nlabel_height_mm=60\nleft_mm=20\ntop_mm=30\n"
+       "pitch_x_mm=43\npitch_y_mm=80\nsymbology=qr\n" +
+           std::string(kUrlTemplate) + "\n",
+       {300, 4, 20, 30, 40, 60, 43, 80},
+       12,
+       1,
+       Readers::zbar_and_zxing,
+       "595.276 x 841.89",
+       specimen_urls(4711, 4722)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir folder;
+    write_file(folder.file("conf.ini"), kSettings);
+    write_file(folder.file(c.file), c.layout);
+    const CommandResult run = labrivo(folder.path(), {"--pages", "1", "--pdf", "--layout", c.file});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string cells = std::to_string(c.numbers * c.copies);
+    EXPECT_NE(run.err.find(cells + " of " + cells + " labels verified"), std::string::npos) << run.err;
+    const std::string range = "EXV004711-" + label_texts("", 4711 + c.numbers - 1, 4711 + c.numbers - 1)[0];
+    const std::string page = folder.file(range + " barcodes.png");
+    ASSERT_TRUE(fs::exists(page)) << run.err;
+    TempDir scratch;
+    EXPECT_EQ(read_labels(page, c.stock, 0, c.numbers * c.copies, scratch.path(), c.readers),
+              both(c.data, c.copies));
+    expect_true_size_pdf(folder.file(range + " barcodes.pdf"), page, c.stock, c.numbers * c.copies,
+                         c.pdf_points, both(c.data, c.copies), c.readers);
+    EXPECT_TRUE(last_ledger_line(folder.path()).ends_with(",issued," + std::string(c.file)));
+
+    // Two of them again, from the third cell on.
+    const CommandResult reprint =
+        labrivo(folder.path(), {"--reprint", "004712-004713", "--start-slot", "3", "--layout", c.file});
+    ASSERT_EQ(reprint.exit_code, 0) << reprint.err;
+    const std::string again = folder.file("EXV004712-004713 reprint barcodes.png");
+    ASSERT_TRUE(fs::exists(again));
+    EXPECT_EQ(read_labels(again, c.stock, 2, 2 * c.copies, scratch.path(), c.readers),
+              both({c.data[1], c.data[2]}, c.copies));
+    EXPECT_TRUE(last_ledger_line(folder.path()).ends_with(",reprint," + std::string(c.file)));
+  }
+}
+
+// The PDF of a layout is printed as labrivo-print.ini corrects the printer:
+// every point (x, y) of the paper at (offset_x + x * scale_x, offset_y + y *
+// scale_y). Each label's ink, found in the corrected PDF, lies where the
+// correction puts that of the plain PDF, within half a millimetre.
+TEST(LayoutRuns, ALayoutsPdfFollowsThePrintersCalibration) {
+  const Stock stock{300, 3, 4.8, 12.7, 66.7, 25.4, 69.85, 25.4};
+  std::vector<GreyImage> drawn;
+  for (const bool calibrated : {false, true}) {
+    TempDir folder;
+    write_file(folder.file("conf.ini"), kSettings);
+    write_file(folder.file("qr.ini"), letter_layout_with("symbology=qr\n" + std::string(kUrlTemplate)));
+    if (calibrated)
+      write_file(folder.file("labrivo-print.ini"),
+                 "offset_x_mm=3\noffset_y_mm=-2\nscale_x_percent=98\nscale_y_percent=101\n");
+    const CommandResult run = labrivo(folder.path(), {"--pages", "1", "--pdf", "--layout", "qr.ini"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    TempDir scratch;
+    drawn.push_back(read_grey(pdf_page(folder.file("EXV004711-004740 barcodes.pdf"), stock, scratch.path())));
+  }
+  const double dots_per_mm = stock.dpi / 25.4;
+  const auto moved_x = [&](int x) { return 3 * dots_per_mm + 0.98 * x; };
+  const auto moved_y = [&](int y) { return -2 * dots_per_mm + 1.01 * y; };
+  for (int cell = 0; cell < 30; ++cell) {
+    SCOPED_TRACE("label " + std::to_string(cell));
+    const int x = px(stock.left + (cell % 3) * stock.pitch_x, stock.dpi);
+    const int y = px(stock.top + (cell / 3) * stock.pitch_y, stock.dpi);
+    const Ink plain = ink_in(drawn[0], x, y, x + px(stock.width, stock.dpi), y + px(stock.height, stock.dpi));
+    // The corrected label: its plain rectangle moved, with 2 mm to spare all round.
+    const int spare = px(2, stock.dpi);
+    const Ink corrected =
+        ink_in(drawn[1], static_cast<int>(moved_x(x)) - spare, static_cast<int>(moved_y(y)) - spare,
+               static_cast<int>(moved_x(x + px(stock.width, stock.dpi))) + spare,
+               static_cast<int>(moved_y(y + px(stock.height, stock.dpi))) + spare);
+    ASSERT_FALSE(plain.none() || corrected.none());
+    EXPECT_NEAR(corrected.left, moved_x(plain.left), dots_per_mm / 2);
+    EXPECT_NEAR(corrected.right, moved_x(plain.right), dots_per_mm / 2);
+    EXPECT_NEAR(corrected.top, moved_y(plain.top), dots_per_mm / 2);
+    EXPECT_NEAR(corrected.bottom, moved_y(plain.bottom), dots_per_mm / 2);
+  }
+}
+
+// QR Code and Data Matrix labels on a roll: the ZPL file's labels, drawn by
+// the independent renderer, read back in order; a roll has no true-size PDF.
+TEST(LayoutRuns, QrCodeAndDataMatrixRollLabelsScanFromTheirZpl) {
+  const struct {
+    std::string layout;
+    Readers readers;
+    std::vector<std::string> data;
+  } cases[] = {
+      {"symbology=qr\n" + std::string(kUrlTemplate), Readers::zbar_and_zxing, specimen_urls(4711, 4713)},
+      {"symbology=datamatrix\n", Readers::zxing_and_dmtxread, label_texts("EXV", 4711, 4713)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    TempDir folder;
+    write_file(folder.file("conf.ini"), kSettings);
+    write_file(
+        folder.file("roll.ini"),
+        "paper=roll\ndpi=203\nlabel_width_mm=50.8\nlabel_height_mm=25.4\nlabels_per_page=3\n" + c.layout);
+    const CommandResult pdf = labrivo(folder.path(), {"--pages", "1", "--pdf", "--layout", "roll.ini"});
+    EXPECT_EQ(pdf.exit_code, 1);
+    EXPECT_EQ(
+        pdf.err,
+        "labrivo: A roll has no true-size PDF; the layout roll.ini prints from its ZPL file and its PNG "
+        "previews. Nothing was made.\n");
+    const CommandResult run = labrivo(folder.path(), {"--pages", "1", "--layout", "roll.ini"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const fs::path zpl = folder.path() / "EXV004711-004713 labels.zpl";
+    ASSERT_TRUE(fs::exists(zpl));
+    TempDir scratch;
+    const auto labels =
+        render_zpl(zpl.string(), px(50.8, 203), px(25.4, 203), 203, (scratch.path() / "zpl").string());
+    EXPECT_EQ(readings_of(labels, c.readers), both(c.data));
+    EXPECT_TRUE(last_ledger_line(folder.path()).ends_with(",issued,roll.ini"));
   }
 }
 
