@@ -197,16 +197,31 @@ void BM_VerificationCost(benchmark::State& state) {
 }
 BENCHMARK(BM_VerificationCost)->Iterations(41)->Unit(benchmark::kMillisecond);
 
+// The US Letter 30-up stock with QR Codes of the specimens' web addresses,
+// two labels a number.
+constexpr const char* kQrLayout =
+    "paper=letter\ncolumns=3\nrows=10\nlabel_width_mm=66.7\nlabel_height_mm=25.4\nleft_mm=4.8\n"
+    "top_mm=12.7\npitch_x_mm=69.85\npitch_y_mm=25.4\nsymbology=qr\n"
+    "data=https://herbarium.example.org/specimen/{code}{number}\ncopies=2\n";
+
+// The built-in layouts in their order, then the QR Code layout.
+labrivo::LabelLayout bench_layout(std::size_t index) {
+  const auto& names = labrivo::built_in_layout_names();
+  if (index < names.size()) return *labrivo::built_in_layout(names[index]);
+  return labrivo::parse_layout(kQrLayout, "qr-letter.ini");
+}
+
 // One verified page of each built-in layout (argument: its place in the list
-// of built-ins) against the bare libpng encoding of the same page image.
+// of built-ins; one more: the QR Code layout) against the bare libpng
+// encoding of the same page image.
 void BM_LayoutPageAgainstBareSheetEncoding(benchmark::State& state) {
-  const std::string name = labrivo::built_in_layout_names().at(static_cast<std::size_t>(state.range(0)));
-  state.SetLabel(name);
+  const labrivo::LabelLayout layout = bench_layout(static_cast<std::size_t>(state.range(0)));
+  state.SetLabel(layout.name);
   const zebrant::testing::ScratchFolder scratch("labrivo-bench");
   const fs::path& folder = scratch.path();
   FixedForm form(1, true);
   labrivo::SheetRun run(form, folder);
-  run.use_layout(*labrivo::built_in_layout(name));
+  run.use_layout(layout);
   double page_seconds = 0, libpng_seconds = 0;
   for (auto _ : state) {
     run.n = 0;
@@ -227,7 +242,7 @@ void BM_LayoutPageAgainstBareSheetEncoding(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutPageAgainstBareSheetEncoding)
     ->ArgName("layout")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
