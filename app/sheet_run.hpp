@@ -110,8 +110,7 @@ class SheetRun {
   // `write` (given the file's path); once saved, `add_to_pdf` puts the page
   // into the run's PDF (when there is one).
   void save_sheet(const std::function<void(const std::string& path)>& write,
-                  const std::function<void()>& add_to_pdf,
-                  const std::string& first, const std::string& last);
+                  const std::function<void()>& add_to_pdf, const std::string& first, const std::string& last);
   // The one place where a page's numbers become issued, before its sheet is
   // saved: its ledger line, synced. Throws when it cannot be written, and then
   // nothing of the page is saved.
