@@ -2,7 +2,11 @@
 // --dpi and --snap-to-dots. Sizes are worked out by hand: 123456 is drawn as
 // Code 39 "123456L", 7 characters of 16 modules plus 31, so 143 modules, after
 // and before a quiet zone of 2.54 mm; the text band adds 10 pt / 2 + 5 mm.
+#include <regex>
+
 #include "cli_fixture.hpp"
+#include "support/zpl_render.hpp"
+#include "support/zxing_reader.hpp"
 
 namespace zebrant::testing {
 namespace {
@@ -65,6 +69,25 @@ TEST_F(CommandLineTest, ZplLabelsAreSizedInWholePrinterDots) {
     // The first bar: a box two dots wide after the quiet zone, as tall as the bars.
     EXPECT_NE(zpl.find("^FO30,12^GB2,177,2^FS"), std::string::npos) << zpl;
   }
+}
+
+// A QR Code for a 203 dpi thermal printer: its 0.5 mm modules are 3.99 dots,
+// printed as 4, so the independent renderer draws square modules of one size
+// that zbar and ZXingReader both read as the web address.
+TEST_F(CommandLineTest, AQrCodeForAThermalPrinterReadsBackFromTheRenderersDrawing) {
+  const std::string url = "https://example.org/specimen/KRT000417";
+  const CommandResult result = run_zebrant({"create", "-b", "qr", url, "q", "-t", "zpl", "--dpi", "203"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string zpl = read_file("q.zpl");
+  std::smatch width, length;
+  ASSERT_TRUE(std::regex_search(zpl, width, std::regex(R"(\^PW(\d+))"))) << zpl;
+  ASSERT_TRUE(std::regex_search(zpl, length, std::regex(R"(\^LL(\d+))"))) << zpl;
+  EXPECT_NE(zpl.find("^GB4,4,4^FS"), std::string::npos) << zpl;  // a lone module: 4 by 4 dots
+  const std::vector<std::string> drawn =
+      render_zpl(here("q.zpl"), std::stoi(width[1]), std::stoi(length[1]), 203, here("drawn"));
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(zbar_decode(drawn[0]), std::vector<std::string>{url});
+  EXPECT_EQ(zxing_symbols(drawn[0], {"-noscale"}), (std::vector<DecodedSymbol>{{"QRCode", url}}));
 }
 
 TEST_F(CommandLineTest, SvgTakesTheModuleSizeAndIgnoresSnapping) {
