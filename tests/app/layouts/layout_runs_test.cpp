@@ -485,6 +485,30 @@ TEST(LayoutRuns, QrCodeAndDataMatrixLabelsReadBackFromPageAndPdf) {
   }
 }
 
+// A Data Matrix above the texts of a tall label lies off the label's middle,
+// where a decoder that searches from the middle of its image (zxing-cpp,
+// which the run links) does not look: the run reads each symbol on its own
+// and saves the page, and dmtxread finds every one on its whole label.
+TEST(LayoutRuns, ADataMatrixAboveTheTextsOfATallLabelIsVerifiedAndReadsBack) {
+  TempDir folder;
+  write_file(folder.file("conf.ini"), kSettings);
+  write_file(folder.file("tall.ini"),
+             "paper=100x150\ncolumns=3\nrows=3\nlabel_width_mm=30\nlabel_height_mm=40\nleft_mm=4\n"
+             "top_mm=10\npitch_x_mm=31\npitch_y_mm=41\nsymbology=datamatrix\nmodule_width_mm=0.5\n");
+  const CommandResult run = labrivo(folder.path(), {"--pages", "1", "--layout", "tall.ini"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("9 of 9 labels verified"), std::string::npos) << run.err;
+  const Stock stock{300, 3, 4, 10, 30, 40, 31, 41};
+  TempDir scratch;
+  std::vector<std::string> read;
+  for (int cell = 0; cell < 9; ++cell) {
+    const std::string label = scratch.file("cell" + std::to_string(cell) + ".png");
+    cut_label(folder.file("EXV004711-004719 barcodes.png"), stock, cell, label);
+    read.push_back(dmtx_decode(label));
+  }
+  EXPECT_EQ(read, label_texts("EXV", 4711, 4719));
+}
+
 // The PDF of a layout is printed as labrivo-print.ini corrects the printer:
 // every point (x, y) of the paper at (offset_x + x * scale_x, offset_y + y *
 // scale_y). Each label's ink, found in the corrected PDF, lies where the
