@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 #include "app/caption_fit.hpp"
 #include "app/ini_file.hpp"
