@@ -64,15 +64,20 @@ void Labrivo::run_locked(const std::function<bool(SheetRun&)>& work) {
   // moved the number field on only past the sheets it saved.
   try {
     SheetRun run(*this);
-    run.use_layout(layout_->chosen());
+    const LabelLayout layout = layout_->chosen();
+    run.use_layout(layout);
     if (save_pdf_->isChecked()) run.also_write_pdf(read_calibration());
     struct KeepSheets {  // also those of a run that ended early
       SheetRun& run;
+      const LabelLayout& layout;
       std::vector<std::filesystem::path>& sheets;
+      std::optional<LabelLayout>& sheets_layout;
       ~KeepSheets() {
-        if (!run.saved_sheets().empty()) sheets = run.saved_sheets();
+        if (run.saved_sheets().empty()) return;
+        sheets = run.saved_sheets();
+        sheets_layout = layout;
       }
-    } keep{run, last_sheets_};
+    } keep{run, layout, last_sheets_, last_layout_};
     // A partly used sheet is the first sheet of one run only.
     if (work(run)) {
       start_slot_->setValue(1);
@@ -136,7 +141,8 @@ void Labrivo::print() {
 
 bool Labrivo::print_last_run(QPrinter& printer) {
   try {
-    print_sheets(printer, last_sheets_, read_calibration());
+    print_sheets(printer, last_sheets_, last_layout_.value_or(*built_in_layout(kDefaultLayoutName)),
+                 read_calibration());
     return true;
   } catch (const std::exception& error) {
     report_failure(QString::fromStdString(zebrant::message_of(error)));

@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/form.hpp"
+#include "app/label_layout.hpp"
 #include "app/settings.hpp"
 
 #include <functional>
@@ -126,6 +128,7 @@ class Labrivo : public QWidget, public Form {
   QTimer* preview_timer_;
   int numbers_per_page_ = 52;  // of the chosen layout
   std::vector<std::filesystem::path> last_sheets_;
+  std::optional<LabelLayout> last_layout_;  // the layout of last_sheets_
   bool running_ = false;
   bool stop_requested_ = false;
 };

@@ -181,22 +181,6 @@ void GenerateTest::closing_during_a_run_stops_it_without_saving() {
 
 namespace labrivo {
 
-namespace {
-
-// The first and last dark column of row `y`, or {-1, -1}.
-std::pair<int, int> dark_span(const zebrant::Image& image, int y) {
-  std::pair<int, int> span{-1, -1};
-  for (int x = 0; x < image.width(); ++x) {
-    const zebrant::Rgba p = image.pixel(x, y);
-    if (p.r + p.g + p.b >= 3 * 128) continue;
-    if (span.first < 0) span.first = x;
-    span.second = x;
-  }
-  return span;
-}
-
-}  // namespace
-
 // Printed offscreen into a PDF file through QPrinter, then rasterised and scanned.
 void GenerateTest::printing_puts_the_last_run_on_paper_at_true_size() {
   TempDir folder;

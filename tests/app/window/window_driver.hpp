@@ -16,6 +16,7 @@
 
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
+#include "writer/image.hpp"
 
 namespace labrivo::testing {
 
@@ -68,6 +69,18 @@ void answer_next_dialog(QObject* owner, std::function<void(Dialog*)> answer) {
     answer(dialog);
   });
   poll->start();
+}
+
+// The first and last dark column of row `y`, or {-1, -1}.
+inline std::pair<int, int> dark_span(const zebrant::Image& image, int y) {
+  std::pair<int, int> span{-1, -1};
+  for (int x = 0; x < image.width(); ++x) {
+    const zebrant::Rgba p = image.pixel(x, y);
+    if (p.r + p.g + p.b >= 3 * 128) continue;
+    if (span.first < 0) span.first = x;
+    span.second = x;
+  }
+  return span;
 }
 
 }  // namespace labrivo::testing
