@@ -10,8 +10,10 @@
 //   PNG  zebrant: symbol construction + raster render with text + PNG encoding
 //        zint:    encode + PNG encoding, the same way
 // and once more with each library writing its own file (on /dev/shm where the
-// system has it, so that both pay for making a file but not for a disk). After
-// the runs it prints symbols per second for both and their ratio.
+// system has it, so that both pay for making a file but not for a disk). For
+// the matrices, the encoding alone is measured too (zebrant: symbol
+// construction, which encodes; zint: encode), the floor under both outputs.
+// After the runs it prints symbols per second for both and their ratio.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -159,6 +161,29 @@ void zint_run(benchmark::State& state, const Sample& sample, const std::string& 
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_EncodeZebrant(benchmark::State& state, const Sample& sample) {
+  if (!available(state, sample)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(make_symbol(sample, nullptr));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EncodeZint(benchmark::State& state, const Sample& sample) {
+  const auto* code = reinterpret_cast<const unsigned char*>(sample.code);
+  const int length = static_cast<int>(std::char_traits<char>::length(sample.code));
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = sample.zint_symbology;
+    const int error = ZBarcode_Encode(symbol, code, length);
+    if (error >= ZINT_ERROR) {
+      state.SkipWithError(symbol->errtxt);
+      ZBarcode_Delete(symbol);
+      break;
+    }
+    ZBarcode_Delete(symbol);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_SvgZebrant(benchmark::State& state, const Sample& sample) {
   if (!available(state, sample)) return;
   for (auto _ : state) {
@@ -230,8 +255,13 @@ class PeerReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-22s %14s %14s %8s %8s\n", "symbols per second", "zebrant", "zint", "ratio", "target");
-    for (const char* output : {"SVG", "PNG"}) {
+    for (const char* output : {"SVG", "PNG", "Encode"}) {
       for (const Sample& sample : samples()) {
+        if (std::string(output) == "Encode") {
+          const std::string stem = std::string(output) + "/" + sample.label + "/";
+          line(stem + "zebrant", stem + "zint", std::string(output) + " " + sample.label, 0);
+          continue;
+        }
         const double target = std::string(output) == "SVG" && !sample.matrix ? 3.0 : 1.5;
         const std::string stem = std::string(output) + "/" + sample.label + "/";
         line(stem + "zebrant", stem + "zint", std::string(output) + " " + sample.label, target);
@@ -282,6 +312,12 @@ void register_benchmarks() {
                                  sample);
 #endif
     benchmark::RegisterBenchmark((png + "zint_file").c_str(), BM_PngZintFile, sample);
+  }
+  for (const Sample& sample : samples()) {
+    if (!sample.matrix) continue;
+    const std::string encode = std::string("Encode/") + sample.label + "/";
+    benchmark::RegisterBenchmark((encode + "zebrant").c_str(), BM_EncodeZebrant, sample);
+    benchmark::RegisterBenchmark((encode + "zint").c_str(), BM_EncodeZint, sample);
   }
 }
 
