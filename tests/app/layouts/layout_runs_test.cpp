@@ -136,11 +136,11 @@ Ink ink_in(const GreyImage& image, int x0, int y0, int x1, int y1) {
   return ink;
 }
 
-// Dark pixels of `image` outside every label of `stock` (cells 0 to
-// `cells` - 1): the paper's margins and the gaps between labels stay blank.
-int ink_outside_labels(const GreyImage& image, const Stock& stock, int cells) {
+// Dark pixels of `image` outside the labels of `stock` in cells `first` to
+// `end` - 1: the paper's margins, the gaps and the empty cells stay blank.
+int ink_outside_labels(const GreyImage& image, const Stock& stock, int first, int end) {
   std::vector<char> inside(static_cast<std::size_t>(image.width) * image.height, 0);
-  for (int cell = 0; cell < cells; ++cell) {
+  for (int cell = first; cell < end; ++cell) {
     const int x = px(stock.left + (cell % stock.columns) * stock.pitch_x, stock.dpi);
     const int y = px(stock.top + (cell / stock.columns) * stock.pitch_y, stock.dpi);
     for (int row = std::max(0, y - 1); row < std::min(image.height, y + px(stock.height, stock.dpi) + 1);
@@ -156,19 +156,21 @@ int ink_outside_labels(const GreyImage& image, const Stock& stock, int cells) {
   return outside;
 }
 
-// The PDF of a sheet layout's page: the paper's size, nothing outside the
-// labels, each label's ink where the PNG page has it within half a
-// millimetre, and every label read back in order as `expected`.
-void expect_true_size_pdf(const std::string& pdf, const std::string& png, const Stock& stock, int cells,
+// The PDF of a sheet layout's page whose labels fill the cells from `first`
+// on: the paper's size, nothing outside those labels, each label's ink where
+// the PNG page has it within half a millimetre, and every label read back in
+// order as `expected`.
+void expect_true_size_pdf(const std::string& pdf, const std::string& png, const Stock& stock, int first,
                           const std::string& page_size_points, const std::vector<std::string>& expected,
                           Readers readers = Readers::zbar_and_zxing) {
+  const int end = first + static_cast<int>(expected.size());
   EXPECT_EQ(pdf_page_size(pdf), page_size_points);
   TempDir scratch;
   const std::string raster = pdf_page(pdf, stock, scratch.path());
   const GreyImage drawn = read_grey(raster), page = read_grey(png);
-  EXPECT_EQ(ink_outside_labels(drawn, stock, cells), 0);
+  EXPECT_EQ(ink_outside_labels(drawn, stock, first, end), 0);
   const int half_mm = static_cast<int>(0.5 * stock.dpi / 25.4);
-  for (int cell = 0; cell < cells; ++cell) {
+  for (int cell = first; cell < end; ++cell) {
     SCOPED_TRACE("label " + std::to_string(cell));
     const int x = px(stock.left + (cell % stock.columns) * stock.pitch_x, stock.dpi);
     const int y = px(stock.top + (cell / stock.columns) * stock.pitch_y, stock.dpi);
@@ -180,8 +182,7 @@ void expect_true_size_pdf(const std::string& pdf, const std::string& png, const 
     EXPECT_NEAR(in_pdf.top, in_png.top, half_mm);
     EXPECT_NEAR(in_pdf.bottom, in_png.bottom, half_mm);
   }
-  EXPECT_EQ(read_labels(raster, stock, 0, static_cast<int>(expected.size()), scratch.path(), readers),
-            expected);
+  EXPECT_EQ(read_labels(raster, stock, first, end - first, scratch.path(), readers), expected);
 }
 
 std::vector<std::string> both(const std::vector<std::string>& texts, int copies = 1) {
@@ -232,8 +233,8 @@ TEST(LayoutRuns, EveryBuiltInLayoutMakesAPageWhoseLabelsReadBackInOrder) {
               "Ranges\nEXV\n" +
                   label_texts("", 4711 + c.labels, 4711 + c.labels)[0]);
     if (c.pdf_points) {
-      expect_true_size_pdf(folder.file(range + " barcodes.pdf"), page.string(), c.stock, c.labels,
-                           c.pdf_points, both(texts));
+      expect_true_size_pdf(folder.file(range + " barcodes.pdf"), page.string(), c.stock, 0, c.pdf_points,
+                           both(texts));
       continue;
     }
     // The roll's labels for the printer: one ^XA...^XZ each, drawn by an independent renderer.
@@ -469,18 +470,20 @@ TEST(LayoutRuns, QrCodeAndDataMatrixLabelsReadBackFromPageAndPdf) {
     TempDir scratch;
     EXPECT_EQ(read_labels(page, c.stock, 0, c.numbers * c.copies, scratch.path(), c.readers),
               both(c.data, c.copies));
-    expect_true_size_pdf(folder.file(range + " barcodes.pdf"), page, c.stock, c.numbers * c.copies,
-                         c.pdf_points, both(c.data, c.copies), c.readers);
+    expect_true_size_pdf(folder.file(range + " barcodes.pdf"), page, c.stock, 0, c.pdf_points,
+                         both(c.data, c.copies), c.readers);
     EXPECT_TRUE(last_ledger_line(folder.path()).ends_with(",issued," + std::string(c.file)));
 
-    // Two of them again, from the third cell on.
-    const CommandResult reprint =
-        labrivo(folder.path(), {"--reprint", "004712-004713", "--start-slot", "3", "--layout", c.file});
+    // Two of them again, from the third cell on, with their PDF.
+    const CommandResult reprint = labrivo(
+        folder.path(), {"--reprint", "004712-004713", "--start-slot", "3", "--pdf", "--layout", c.file});
     ASSERT_EQ(reprint.exit_code, 0) << reprint.err;
     const std::string again = folder.file("EXV004712-004713 reprint barcodes.png");
     ASSERT_TRUE(fs::exists(again));
     EXPECT_EQ(read_labels(again, c.stock, 2, 2 * c.copies, scratch.path(), c.readers),
               both({c.data[1], c.data[2]}, c.copies));
+    expect_true_size_pdf(folder.file("EXV004712-004713 reprint barcodes.pdf"), again, c.stock, 2,
+                         c.pdf_points, both({c.data[1], c.data[2]}, c.copies), c.readers);
     EXPECT_TRUE(last_ledger_line(folder.path()).ends_with(",reprint," + std::string(c.file)));
   }
 }
