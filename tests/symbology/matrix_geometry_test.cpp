@@ -96,9 +96,11 @@ TEST(MatrixRaster, SnappedModulesAreWholeDotsInBothDirections) {
     int dpi, module_dots, quiet_dots;
   };
   // 0.5 mm at 203 dpi is 3.996 dots, the 2 mm quiet zone 15.98; 0.4 mm at 600 dpi 9.45 dots.
+  // The quiet zone is whole modules: at 600 dpi 4 of 12 dots, 48 (its 2 mm
+  // alone would round to 47 dots, less than 4 modules).
   for (const Case& c :
        {Case{"qr", "https://example.org/KRT0004", 203, 4, 16}, Case{"qr", "KRT000417", 300, 6, 24},
-        Case{"qr", "KRT000417", 600, 12, 47}, Case{"datamatrix", "KRT000417", 203, 3, 3},
+        Case{"qr", "KRT000417", 600, 12, 48}, Case{"datamatrix", "KRT000417", 203, 3, 3},
         Case{"datamatrix", "KRT000417", 600, 9, 9},
         Case{"gs1_datamatrix", "(01)09506000134352", 300, 5, 5}}) {
     SCOPED_TRACE(c.name + " at " + std::to_string(c.dpi));
