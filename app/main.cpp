@@ -1,21 +1,21 @@
-// Labrivo's entry point: the window, or a run without one (`--pages N`,
-// `--reprint FIRST-LAST`).
-#include <QApplication>
-#include <QMessageBox>
+// Labrivo's entry point: a run without a window (`--pages N`, `--reprint
+// FIRST-LAST`, ...), or the window, which is a program of its own
+// ("labrivo-window") started in place of this one: a batch run loads none of
+// the toolkit's libraries (Qt's widgets, their fonts, X and OpenGL clients).
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <exception>
+#include <cstring>
 #include <iostream>
 
 #include "app/batch_run.hpp"
 #include "app/calibration_page.hpp"
 #include "app/command_line.hpp"
 #include "app/numbers_commands.hpp"
-#include "app/settings.hpp"
-#include "app/window/labrivo_window.hpp"
-#include "core/error_message.hpp"
+#include "app/window_program.hpp"
 
 namespace {
 
@@ -28,28 +28,26 @@ bool display_available() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
-int run_window(int argc, char** argv, bool verify) {
+// Replaces this process with the window's program, given the same arguments;
+// returns only when that fails.
+int run_window(char** argv) {
   if (!display_available()) {
     std::cerr
         << "labrivo: there is no display to show the window on (DISPLAY is not set).\n"
            "Run it from a desktop session, or use 'labrivo --pages N' to make pages without a window.\n";
     return 1;
   }
-  QApplication application(argc, argv);
-  labrivo::Settings settings;
-  try {
-    settings = labrivo::read_settings();
-  } catch (const std::exception& error) {
-    std::cerr << "labrivo: " << zebrant::message_of(error) << std::endl;
-    QMessageBox::critical(nullptr, QStringLiteral("Labrivo"),
-                          QString::fromStdString(zebrant::message_of(error)));
+  const auto program = labrivo::window_program();
+  if (!program) {
+    std::cerr << "labrivo: the window's program " << labrivo::kWindowProgramName
+              << " was not found beside labrivo or in its libexec folder; 'labrivo --pages N' makes pages "
+                 "without it.\n";
     return 1;
   }
-  labrivo::Labrivo window(settings);
-  window.set_verify_labels(verify);
-  window.show();
-  window.take_numbers_source();
-  return application.exec();
+  ::execv(program->c_str(), argv);
+  std::cerr << "labrivo: cannot start the window's program " << program->string() << ": "
+            << std::strerror(errno) << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -83,5 +81,5 @@ int main(int argc, char** argv) {
     case labrivo::Command::Mode::window:
       break;
   }
-  return run_window(argc, argv, command.verify);
+  return run_window(argv);
 }

@@ -28,6 +28,10 @@ expected=(./usr/bin/zebrant ./usr/include/zebrant/zebrant.hpp ./usr/include/zebr
 if grep -q '^#define ZEBRANT_HAS_IMAGING 1' "$build/generated/zebrant/build_config.hpp"; then
   expected+=(./usr/share/zebrant/DejaVuSansMono.ttf)
 fi
+# Labrivo's window is a program of its own, which labrivo starts.
+if grep -qxF ./usr/bin/labrivo <<<"$contents"; then
+  expected+=(./usr/libexec/labrivo/labrivo-window)
+fi
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done

@@ -31,6 +31,22 @@ for file in include/zebrant/zebrant.hpp include/zebrant/build_config.hpp include
 done
 if [ -f "$prefix/bin/labrivo" ]; then
   [ -f "$prefix/share/man/man1/labrivo.1" ] || fail "the installed tree has labrivo but not its manual page"
+  # The window is a program of its own in the tree's libexec folder, which
+  # labrivo must find from where it was installed.
+  window=$(find "$prefix" -path '*/libexec/labrivo/labrivo-window' -type f)
+  [ -n "$window" ] || fail "the installed tree has labrivo but not libexec/labrivo/labrivo-window"
+  mkdir "$scratch/window-run"
+  (cd "$scratch/window-run" && exec env QT_QPA_PLATFORM=offscreen HOME="$scratch/window-run" \
+    "$prefix/bin/labrivo" >/dev/null 2>&1) &
+  started=$!
+  became=
+  for _ in $(seq 100); do
+    [ "$(readlink "/proc/$started/exe" 2>/dev/null)" = "$(readlink -f "$window")" ] && { became=yes; break; }
+    sleep 0.1
+  done
+  kill -KILL "$started" 2>/dev/null || true
+  wait "$started" 2>/dev/null || true
+  [ -n "$became" ] || fail "the installed labrivo did not start its window program $window"
 fi
 if grep -q '^#define ZEBRANT_HAS_IMAGING 1' "$prefix/include/zebrant/build_config.hpp"; then
   [ -f "$prefix/share/zebrant/DejaVuSansMono.ttf" ] || fail "the installed tree has no font"
