@@ -195,32 +195,19 @@ void GenerateTest::printing_puts_the_last_run_on_paper_at_true_size() {
   QVERIFY(fs::exists(folder.file("ABC000001-000052 barcodes.pdf")));
   QVERIFY(print_button->isEnabled());
 
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(folder.file("printed.pdf")));
-  QVERIFY(window->print_last_run(printer));
-
-  const auto info = zebrant::testing::run_command({"pdfinfo", folder.file("printed.pdf")});
-  QVERIFY2(info.out.find("Pages:           1\n") != std::string::npos, info.out.c_str());
+  const std::string info = print_last_run_to(*window, folder.file("printed.pdf"), folder.file("printed"));
+  QVERIFY2(info.find("Pages:           1\n") != std::string::npos, info.c_str());
   // A4 in landscape, in the whole points Qt writes.
-  QVERIFY2(info.out.find("Page size:       842 x 595 pts (A4)") != std::string::npos, info.out.c_str());
-  QCOMPARE(zebrant::testing::run_command({"pdftoppm", "-r", "300", "-png", "-singlefile",
-                                          folder.file("printed.pdf"), folder.file("printed")})
-               .exit_code,
-           0);
+  QVERIFY2(info.find("Page size:       842 x 595 pts (A4)") != std::string::npos, info.c_str());
   const auto decoded = zebrant::testing::zbar_decode(folder.file("printed.png"));
   QCOMPARE(std::set<std::string>(decoded.begin(), decoded.end()).size(), std::size_t{52});
 
   // True size, not fitted to the page: the bars of the first row of labels lie
   // where the sheet's pixels put them, moved by the centring on A4 and 3 mm.
-  const zebrant::Image sheet = zebrant::read_png(folder.file("ABC000001-000052 barcodes.png"));
-  const zebrant::Image printed = zebrant::read_png(folder.file("printed.png"));
   const double dx = (3 + (297 - 2750 * 25.4 / 300) / 2) * 300 / 25.4;
   const double dy = (210 - 2125 * 25.4 / 300) / 2 * 300 / 25.4;
-  const auto [first, last] = dark_span(sheet, 160);
-  const auto [printed_first, printed_last] = dark_span(printed, static_cast<int>(dy + 160));
-  QVERIFY2(std::abs(printed_first - (dx + first)) <= 1.5, std::to_string(printed_first).c_str());
-  QVERIFY2(std::abs(printed_last - (dx + last)) <= 1.5, std::to_string(printed_last).c_str());
+  QVERIFY(bars_moved_by(folder.file("ABC000001-000052 barcodes.png"), 160, folder.file("printed.png"),
+                        static_cast<int>(dy + 160), dx));
 }
 
 }  // namespace labrivo

@@ -104,32 +104,19 @@ void LayoutTest::generate_makes_the_chosen_layouts_pages() {
   // Printed offscreen into a PDF: US Letter upright, the page at true size,
   // moved 3 mm right as labrivo-print.ini corrects the printer.
   write_file(folder.file("labrivo-print.ini"), "offset_x_mm=3\n");
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(folder.file("printed.pdf")));
-  QVERIFY(window->print_last_run(printer));
-  const auto info = zebrant::testing::run_command({"pdfinfo", folder.file("printed.pdf")});
-  QVERIFY2(info.out.find("Page size:       612 x 792 pts (letter)") != std::string::npos, info.out.c_str());
-  QCOMPARE(zebrant::testing::run_command({"pdftoppm", "-r", "300", "-png", "-singlefile",
-                                          folder.file("printed.pdf"), folder.file("printed")})
-               .exit_code,
-           0);
+  const std::string info = print_last_run_to(*window, folder.file("printed.pdf"), folder.file("printed"));
+  QVERIFY2(info.find("Page size:       612 x 792 pts (letter)") != std::string::npos, info.c_str());
   const auto decoded = zebrant::testing::zbar_decode(folder.file("printed.png"));
   QCOMPARE(std::set<std::string>(decoded.begin(), decoded.end()).size(), std::size_t{30});
   // The first row of labels' bars, 12.7 mm + 12 mm down: 3 mm (35.4 pixels) right of the page's.
-  const zebrant::Image page = zebrant::read_png(folder.file("XYZ000001-000030 barcodes.png"));
-  const zebrant::Image printed = zebrant::read_png(folder.file("printed.png"));
   const int row = static_cast<int>((12.7 + 12) * 300 / 25.4);
-  const auto [first, last] = dark_span(page, row);
-  const auto [printed_first, printed_last] = dark_span(printed, row);
-  const double dx = 3 * 300 / 25.4;
-  QVERIFY2(std::abs(printed_first - (dx + first)) <= 1.5, std::to_string(printed_first).c_str());
-  QVERIFY2(std::abs(printed_last - (dx + last)) <= 1.5, std::to_string(printed_last).c_str());
+  QVERIFY(bars_moved_by(folder.file("XYZ000001-000030 barcodes.png"), row, folder.file("printed.png"), row,
+                        3 * 300 / 25.4));
 
   // A roll is for the thermal printer: its previews are not printed.
   choose(*window, QStringLiteral("roll-50x25"));
   QTest::mouseClick(child<QPushButton>(*window, "generate"), Qt::LeftButton);
-  QVERIFY(!window->print_last_run(printer));
+  QVERIFY(print_last_run_to(*window, folder.file("roll.pdf"), folder.file("roll")).empty());
   QCOMPARE(
       child<QLabel>(*window, "message")->text(),
       QStringLiteral("The layout roll-50x25 is a roll: send its ZPL file to the thermal printer instead."));

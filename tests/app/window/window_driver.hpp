@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -16,7 +17,9 @@
 
 #include "app/settings.hpp"
 #include "app/window/labrivo_window.hpp"
+#include "support/tools.hpp"
 #include "writer/image.hpp"
+#include "writer/image_files.hpp"
 
 namespace labrivo::testing {
 
@@ -81,6 +84,31 @@ inline std::pair<int, int> dark_span(const zebrant::Image& image, int y) {
     span.second = x;
   }
   return span;
+}
+
+// Prints the window's last run offscreen into the PDF file `pdf` through
+// QPrinter and rasterises its first page by pdftoppm at 300 dpi into
+// `png_stem`.png. Returns pdfinfo's report of the PDF; "" when printing or
+// rasterising failed.
+inline std::string print_last_run_to(Labrivo& window, const std::string& pdf, const std::string& png_stem) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  if (!window.print_last_run(printer)) return "";
+  const auto raster =
+      zebrant::testing::run_command({"pdftoppm", "-r", "300", "-png", "-singlefile", pdf, png_stem});
+  if (raster.exit_code != 0) return "";
+  return zebrant::testing::run_command({"pdfinfo", pdf}).out;
+}
+
+// Whether row `printed_row` of the printed page's raster holds the bars of
+// row `page_row` of the saved page, `dx` pixels to the right, to within 1.5
+// pixels at both ends.
+inline bool bars_moved_by(const std::string& page_png, int page_row, const std::string& printed_png,
+                          int printed_row, double dx) {
+  const auto [first, last] = dark_span(zebrant::read_png(page_png), page_row);
+  const auto [printed_first, printed_last] = dark_span(zebrant::read_png(printed_png), printed_row);
+  return std::abs(printed_first - (dx + first)) <= 1.5 && std::abs(printed_last - (dx + last)) <= 1.5;
 }
 
 }  // namespace labrivo::testing
