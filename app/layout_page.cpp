@@ -13,11 +13,11 @@ zebrant::Image blank_page(const LabelLayout& layout) {
   const auto [width, height] = label_pixels(layout);
   if (layout.stock == Stock::roll) {
     const int gap = pixels_of(kRollGapMm, layout.dpi);
-    return {width, layout.labels_per_page * (height + gap) - gap, zebrant::PixelFormat::RGB,
+    return {width, layout.labels_per_page * (height + gap) - gap, zebrant::PixelFormat::Grey,
             zebrant::Rgba{255, 255, 255, 255}};
   }
   return {pixels_of(layout.paper_width_mm, layout.dpi), pixels_of(layout.paper_height_mm, layout.dpi),
-          zebrant::PixelFormat::RGB, zebrant::Rgba{255, 255, 255, 255}};
+          zebrant::PixelFormat::Grey, zebrant::Rgba{255, 255, 255, 255}};
 }
 
 }  // namespace
@@ -42,6 +42,9 @@ zebrant::PixelRect LayoutPage::cell_rect(int cell) const {
 
 void LayoutPage::place(int cell, const zebrant::Image& label) {
   const zebrant::PixelRect rect = cell_rect(cell);
+  // Labels are black, white and grey; one of another colour turns the page into RGB first.
+  if (image_.format() == zebrant::PixelFormat::Grey && !label.opaque_grey())
+    image_ = image_.converted(zebrant::PixelFormat::RGB);
   image_.paste(label, rect.left, rect.top);
 }
 

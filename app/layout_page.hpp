@@ -13,7 +13,9 @@ inline constexpr double kRollGapMm = 2.0;
 
 class LayoutPage {
  public:
-  // An opaque white page.
+  // An opaque white page, held in grey (one byte a pixel) while its labels
+  // are grey, as they are: a page of US Letter at 300 dpi takes 8 MiB, not 24
+  // as RGB. Its file is the one an RGB page of the same pixels gives.
   explicit LayoutPage(const LabelLayout& layout);
 
   // The pixels of cell `cell` (from 0, along the rows).

@@ -29,6 +29,24 @@ void require_grey(Rgba colour) {
                               std::to_string(colour.a) + ").");
 }
 
+// Any bit set: one of the `pixels` pixels from `p` on is not an opaque grey.
+// No early exit, so that the loop runs many pixels a step.
+template <int Channels>
+unsigned not_opaque_grey(const std::uint8_t* p, std::size_t pixels) {
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < pixels; ++i, p += Channels) {
+    bits |= (p[0] ^ p[1]) | (p[0] ^ p[2]);
+    if constexpr (Channels == 4) bits |= p[3] ^ 255u;
+  }
+  return bits;
+}
+
+unsigned not_opaque_grey(const std::uint8_t* p, std::size_t pixels, int channels) {
+  if (channels == 4) return not_opaque_grey<4>(p, pixels);
+  if (channels == 3) return not_opaque_grey<3>(p, pixels);
+  return 0;
+}
+
 }  // namespace
 
 Image::Image(int width, int height, PixelFormat format, Rgba fill) : Image(width, height, format, Unset{}) {
@@ -171,13 +189,17 @@ void Image::paste(const Image& source, int x, int y) {
       std::copy_n(s, static_cast<std::size_t>(x1 - x0) * dn, d);
       continue;
     }
-    for (int dx = x0; dx < x1; ++dx, s += sn, d += dn) {
-      if (dn == 1) {
-        const Rgba colour{s[0], s[1], s[2], sn == 4 ? s[3] : std::uint8_t{255}};
-        require_grey(colour);
-        d[0] = colour.r;
-        continue;
+    if (dn == 1) {
+      // The whole row is checked before any of it is written.
+      const auto count = static_cast<std::size_t>(x1 - x0);
+      if (not_opaque_grey(s, count, sn) != 0) {
+        for (std::size_t i = 0; i < count; ++i, s += sn)
+          require_grey(Rgba{s[0], s[1], s[2], sn == 4 ? s[3] : std::uint8_t{255}});
       }
+      for (std::size_t i = 0; i < count; ++i) d[i] = s[i * sn];
+      continue;
+    }
+    for (int dx = x0; dx < x1; ++dx, s += sn, d += dn) {
       const bool grey = sn == 1;
       d[0] = s[0];
       d[1] = s[grey ? 0 : 1];
@@ -189,10 +211,8 @@ void Image::paste(const Image& source, int x, int y) {
 
 bool Image::opaque_grey() const {
   if (format_ == PixelFormat::Grey) return true;
-  const int n = channels();
-  const std::uint8_t* p = data_.data();
-  for (const std::uint8_t* end = p + data_.size(); p != end; p += n) {
-    if (p[0] != p[1] || p[1] != p[2] || (n == 4 && p[3] != 255)) return false;
+  for (int y = 0; y < height_; ++y) {
+    if (not_opaque_grey(row(y), static_cast<std::size_t>(width_), channels()) != 0) return false;
   }
   return true;
 }

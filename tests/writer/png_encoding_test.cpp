@@ -401,6 +401,14 @@ Image grey_image(int width, int height) {
   return image;
 }
 
+// Black bars on white, in a grey image: two levels, a palette's worth.
+Image black_bars(int width, int height) {
+  Image image(width, height, PixelFormat::Grey, Rgba{255, 255, 255, 255});
+  for (int x = 10; x + 3 < width - 10; x += 7)
+    image.fill_rectangle(x, 5, x + 2 + x % 2, height - 6, Rgba{0, 0, 0, 255});
+  return image;
+}
+
 // Every pixel of `image` as ImageMagick's raw "rgba:" or "rgb:" output gives it.
 std::string raw_pixels(const Image& image, bool alpha) {
   std::string bytes;
@@ -423,8 +431,8 @@ std::string imagemagick_pixels(const std::string& file, const std::string& raw_f
 }
 
 // A page that must be RGBA in its file is written so from any image, its rows
-// expanded on the way; a grey image is otherwise stored as grey levels, and as
-// RGB in formats without a grey form.
+// expanded on the way; a grey image is otherwise stored as an RGB image of its
+// greys is (grey levels or a palette), and as RGB in formats without a grey form.
 TEST(PngEncoding, GreyImagesAndTheirRgbaFilesKeepEveryPixel) {
   struct Case {
     const char* what;
@@ -434,6 +442,7 @@ TEST(PngEncoding, GreyImagesAndTheirRgbaFilesKeepEveryPixel) {
       {"grey, one pixel", grey_image(1, 1)},
       {"grey", grey_image(257, 40)},
       {"grey, a label's width", grey_image(650, 300)},
+      {"grey, black bars on white", black_bars(300, 60)},
       {"RGB", true_colour_image(120, 50, PixelFormat::RGB)},
       {"RGBA", true_colour_image(120, 50, PixelFormat::RGBA)},
   };
@@ -450,8 +459,9 @@ TEST(PngEncoding, GreyImagesAndTheirRgbaFilesKeepEveryPixel) {
     EXPECT_NE(identified.out.find("300"), std::string::npos) << identified.out;
     if (c.image.format() != PixelFormat::Grey) continue;
 
+    // The file an RGB image of the same greys gives (palette or grey levels).
     const std::string grey = encode_image(c.image, "PNG");
-    EXPECT_EQ(colour_type_of(grey), 0);
+    EXPECT_TRUE(grey == encode_image(c.image.converted(PixelFormat::RGB), "PNG"));
     testing::write_file(dir.file("grey.png"), grey);
     EXPECT_TRUE(imagemagick_pixels(dir.file("grey.png"), "gray") ==
                 std::string(c.image.data().begin(), c.image.data().end()));

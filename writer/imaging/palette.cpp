@@ -162,9 +162,11 @@ unsigned red_levels(const std::uint8_t* __restrict row, std::uint8_t* __restrict
 }  // namespace
 
 std::optional<IndexedImage> exact_greys(const Image& image) {
-  if (image.format() != PixelFormat::RGB) return std::nullopt;
+  if (image.format() == PixelFormat::RGBA) return std::nullopt;
+  const bool grey = image.format() == PixelFormat::Grey;  // its bytes are the levels
+  const std::size_t channels = grey ? 1 : 3;
   const std::size_t width = static_cast<std::size_t>(image.width());
-  const std::size_t row_bytes = width * 3;
+  const std::size_t row_bytes = width * channels;
   // The stretches read, as offsets into the levels: their levels are counted
   // afterwards, only until there are more than 16.
   std::vector<std::pair<std::size_t, std::size_t>> stretches;
@@ -177,12 +179,18 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
         // finding those of its pixels that equal the ones above.
         std::size_t first = 0, end = width;
         if (above != nullptr) {
-          first = common_length(row, above, row_bytes) / 3;
-          end = width - common_length_from_end(row + first * 3, above + first * 3, row_bytes - first * 3) / 3;
+          first = common_length(row, above, row_bytes) / channels;
+          end = width - common_length_from_end(row + first * channels, above + first * channels,
+                                               row_bytes - first * channels) /
+                            channels;
           std::memcpy(levels, filled, first);
           std::memcpy(levels + end, filled + end, width - end);
         }
-        if (red_levels(row, levels, first, end) != 0) return false;
+        if (grey) {
+          std::memcpy(levels + first, row + first, end - first);
+        } else if (red_levels(row, levels, first, end) != 0) {
+          return false;
+        }
         stretches.emplace_back(y * width + first, y * width + end);
         return true;
       });

@@ -50,7 +50,7 @@ inline constexpr std::size_t kMaxPaletteColours = 256;
 // than 256 colours. Alpha is not looked at.
 std::optional<IndexedImage> exact_palette(const Image& image);
 
-// An RGB image whose pixels are all grey (red, green and blue equal), such as
+// A grey image, or an RGB image whose pixels are all grey (red, green and blue equal), such as
 // black bars and anti-aliased black text on white: in more than 16 levels,
 // the grey level of every pixel; in fewer, a palette of those greys; else
 // (colours) nothing. Finding each pixel's level costs far less than finding

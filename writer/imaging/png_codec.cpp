@@ -1,5 +1,5 @@
-// PNG: every image written directly (palette images through our own scanline
-// deflate, true colour and grey through zlib a strip of rows at a time), all with a resolution chunk;
+// PNG: every image written directly (palette and grey images through our own
+// scanline deflate, true colour through zlib a strip of rows at a time), all with a resolution chunk;
 // reading any PNG through libpng into 8-bit RGB or RGBA.
 #include <libdeflate.h>
 #include <png.h>
@@ -122,8 +122,7 @@ std::string png_file(const std::string& header, const std::string& palette, doub
   return out;
 }
 
-// True colour, with or without alpha (label sheets, images of many colours),
-// and grey images.
+// True colour, with or without alpha (label sheets, images of many colours).
 // Every row is stored with the Up filter: barcode rows and label sheet rows
 // mostly repeat the row above, which the filter turns into zeros. The rows
 // are filtered a strip at a time into zlib's stream, so that the encoder holds
@@ -164,7 +163,7 @@ void filter_row_up(std::uint8_t* line, const std::uint8_t* row, const std::uint8
 std::string true_colour_png(const Image& image, double dpi, PixelFormat file_format) {
   const auto width = static_cast<std::size_t>(image.width()),
              height = static_cast<std::size_t>(image.height());
-  const int file_channels = file_format == PixelFormat::RGBA ? 4 : file_format == PixelFormat::RGB ? 3 : 1;
+  const int file_channels = file_format == PixelFormat::RGBA ? 4 : 3;
   const std::size_t stride = width * static_cast<std::size_t>(file_channels) + 1;
   constexpr std::uint8_t kFilterUp = 2;
   constexpr std::size_t kStripBytes = std::size_t{256} << 10;
@@ -182,9 +181,7 @@ std::string true_colour_png(const Image& image, double dpi, PixelFormat file_for
     }
     stream.add(strip.data(), rows * stride);
   }
-  const char colour_type = file_format == PixelFormat::RGBA  ? kColourRgba
-                           : file_format == PixelFormat::RGB ? kColourRgb
-                                                             : kColourGrey;
+  const char colour_type = file_format == PixelFormat::RGBA ? kColourRgba : kColourRgb;
   return png_file(ihdr(width, height, 8, colour_type), {}, dpi, stream.finish());
 }
 
@@ -268,8 +265,11 @@ std::string encoders::png(const Image& image, double dpi) {
   // less. Greys alone in more levels than a small palette holds (black text on
   // white) are stored as grey levels: as many bytes, without a palette; fewer
   // greys (a symbol without text) as a palette of them, found in the same scan.
-  if (image.format() == PixelFormat::RGB) {
+  // A grey image is stored as an RGB image of its greys would be.
+  if (image.format() != PixelFormat::RGBA) {
     if (std::optional<IndexedImage> greys = exact_greys(image)) return indexed_png(image, *greys, dpi);
+  }
+  if (image.format() == PixelFormat::RGB) {
     if (std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
   }
   return true_colour_png(image, dpi, image.format());
