@@ -15,6 +15,7 @@
 #include "app/calibration_page.hpp"
 #include "app/command_line.hpp"
 #include "app/numbers_commands.hpp"
+#include "app/page_memory.hpp"
 #include "app/window_program.hpp"
 
 namespace {
@@ -53,6 +54,7 @@ int run_window(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  labrivo::use_small_memory_pages();
   labrivo::Command command;
   try {
     command = labrivo::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));

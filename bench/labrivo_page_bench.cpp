@@ -17,6 +17,7 @@
 
 #include "app/form.hpp"
 #include "app/label_layout.hpp"
+#include "app/page_memory.hpp"
 #include "app/sheet_run.hpp"
 #include "support/scratch_folder.hpp"
 #include "writer/file_output.hpp"
@@ -25,6 +26,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Pages are made here with the memory rules of Labrivo's own main.
+const bool kMemoryAsInLabrivo = (labrivo::use_small_memory_pages(), true);
 
 // The process's resident memory now, from /proc (0 where there is none).
 std::size_t resident_bytes() {
@@ -247,11 +251,13 @@ BENCHMARK(BM_LayoutPageAgainstBareSheetEncoding)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 
-// A whole run of 1, 4 and 16 pages. Each sheet is freed once it is saved, so the
-// resident memory during a run must not grow with the number of pages: the
-// peak while making 16 pages stays that of one page.
+// A whole run of 1, 4 and 16 pages, and of 1 and 8 letter-30 pages. Each page
+// is freed once it is saved, so the resident memory during a run must not grow
+// with the number of pages: the peak while making 16 pages stays that of one page.
 void BM_RunOfPages(benchmark::State& state) {
   const auto pages = static_cast<int>(state.range(0));
+  const std::string layout = labrivo::built_in_layout_names().at(static_cast<std::size_t>(state.range(1)));
+  state.SetLabel(layout);
   const zebrant::testing::ScratchFolder scratch("labrivo-bench");
   const fs::path& folder = scratch.path();
   FixedForm form(pages);
@@ -263,6 +269,7 @@ void BM_RunOfPages(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     labrivo::SheetRun run(form, folder);
+    run.use_layout(*labrivo::built_in_layout(layout));
     seconds += seconds_of([&] {
       if (!run.generate()) state.SkipWithError("the run stopped");
     });
@@ -276,9 +283,13 @@ void BM_RunOfPages(benchmark::State& state) {
   state.counters["rss_growth_MiB"] = (peak - static_cast<double>(before)) / kMiB;
 }
 BENCHMARK(BM_RunOfPages)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
+    ->ArgNames({"pages", "layout"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({16, 0})
+    // US Letter pages, 24 MiB as RGB: the largest of the built-in layouts.
+    ->Args({1, 1})
+    ->Args({8, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
