@@ -78,6 +78,13 @@ class Image {
   // repeat_row_down and not changeable since). False where nothing is known.
   bool known_repeat(int y) const { return !repeats_.empty() && repeats_[static_cast<std::size_t>(y)] != 0; }
 
+  // Records that every pixel holds `first` or `second`, as the one who painted
+  // the image knows (a symbol without text): an encoder then need not look
+  // for its colours. Forgotten, like the repeats, at any writable access.
+  void declare_two_colours(Rgba first, Rgba second) { two_colours_ = {{first, second}}; }
+  // The two colours declared, or nothing when none are known.
+  const std::optional<std::pair<Rgba, Rgba>>& known_two_colours() const { return two_colours_; }
+
   // The rectangle from (first_column, first_row) to (last_column, last_row), both
   // inclusive, as a new image of the same format. Parts outside this image come
   // out as zero bytes (transparent black; black in grey), as an empty canvas would.
@@ -102,10 +109,12 @@ class Image {
   const Pixels& data() const { return data_; }
   Pixels& data() {
     repeats_.clear();
+    two_colours_.reset();
     return data_;
   }
   std::uint8_t* row(int y) {
     if (!repeats_.empty()) forget_repeat(y);
+    two_colours_.reset();
     return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
   }
   const std::uint8_t* row(int y) const {
@@ -131,6 +140,7 @@ class Image {
   // For each row, 1 where it is known to repeat the row above; empty while
   // nothing is known.
   std::vector<std::uint8_t> repeats_;
+  std::optional<std::pair<Rgba, Rgba>> two_colours_;
 };
 
 }  // namespace zebrant

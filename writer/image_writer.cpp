@@ -91,16 +91,23 @@ void ImageWriter::_init(const ModulePattern& code) {
   _image.emplace(width, height, PixelFormat::RGB, Image::Unset{});
   _band.reset();
   _fresh_from = 0;
+  _two_colours = true;
+}
+
+Rgba ImageWriter::_colour(const std::string& colour) {
+  // The layout engine passes the writer's own foreground or background
+  // (their addresses spare comparing the names); others are parsed.
+  if (&colour == &foreground || colour == foreground) return _foreground;
+  if (&colour == &background || colour == background) return _background;
+  _two_colours = false;
+  return parse_colour(colour);
 }
 
 // The modules of a line share their rows: each is painted on the band's first
 // row only, and that row is copied down once the band is complete. The pixels
 // are those of painting every rectangle whole, at a fraction of the cost.
 void ImageWriter::_paint_module(double x, double y, double width, const std::string& colour) {
-  // The layout engine passes the foreground or background name; others are parsed.
-  const Rgba rgb = colour == foreground   ? _foreground
-                   : colour == background ? _background
-                                          : parse_colour(colour);
+  const Rgba rgb = _colour(colour);
   const double right_edge = _column(x + width), bottom_edge = _row(y + module_height);
   std::optional<PixelRect> pixels = _image->covered_pixels(_column(x), _row(y), right_edge, bottom_edge);
   if (!pixels) return;
@@ -157,6 +164,7 @@ void ImageWriter::_fill_background_to(int last_row) {
 }
 
 void ImageWriter::_paint_text(double x, double y) {
+  _two_colours = false;
   _complete_band();
   _fill_background_to(_image->height() - 1);
   const Font font(font_file, font_size * 2);
@@ -178,9 +186,7 @@ void ImageWriter::_paint_rectangle(double x, double y, double width, double heig
   const double left = edge(mm2px(x, dpi)), top = edge(mm2px(y, dpi));
   const double right = std::max(left, edge(mm2px(x + width, dpi)) - 1);
   const double bottom = std::max(top, edge(mm2px(y + height, dpi)) - 1);
-  const Rgba rgb = colour == foreground   ? _foreground
-                   : colour == background ? _background
-                                          : parse_colour(colour);
+  const Rgba rgb = _colour(colour);
   if (const auto pixels = _image->covered_pixels(left, top, right, bottom)) {
     _image->fill_pixels(*pixels, rgb);
   }
@@ -188,6 +194,7 @@ void ImageWriter::_paint_rectangle(double x, double y, double width, double heig
 
 // The text's baseline on row `baseline`, its middle at x.
 void ImageWriter::_paint_label(double x, double baseline, const std::string& label, double size) {
+  _two_colours = false;
   _complete_band();
   _fill_background_to(_image->height() - 1);
   const Font font(font_file, size * 2);
@@ -203,6 +210,7 @@ RenderOutput ImageWriter::_finish() {
   _fill_background_to(_image->height() - 1);
   Image image = std::move(*_image);
   _image.reset();
+  if (_two_colours) image.declare_two_colours(_background, _foreground);
   return image;
 }
 

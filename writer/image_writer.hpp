@@ -76,6 +76,11 @@ class ImageWriter : public BaseWriter {
   int _fresh_from = 0;
   // The colours of the current render, parsed once in _init.
   Rgba _background, _foreground;
+  // Whether nothing but those two colours was painted so far (no text, no
+  // other colour), which the finished image then declares to its encoder.
+  bool _two_colours = true;
+  // The colour named `colour`, noting when it is neither of the two.
+  Rgba _colour(const std::string& colour);
 };
 
 }  // namespace zebrant

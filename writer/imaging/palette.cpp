@@ -159,6 +159,14 @@ unsigned red_levels(const std::uint8_t* __restrict row, std::uint8_t* __restrict
   return not_grey;
 }
 
+// 1 for each of the pixels of an RGB row whose byte `channel` is `value`, else 0.
+ZEBRANT_BYTE_SHUFFLING_VERSIONS
+void match_channel(const std::uint8_t* __restrict row, std::uint8_t* __restrict indices, std::size_t width,
+                   std::size_t channel, std::uint8_t value) {
+  row += channel;
+  for (std::size_t x = 0; x < width; ++x) indices[x] = row[x * 3] == value;
+}
+
 }  // namespace
 
 std::optional<IndexedImage> exact_greys(const Image& image) {
@@ -232,6 +240,29 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
       for (std::size_t x = 0; x < width; ++x) levels[x] = index_of[levels[x]];
     });
   }
+  return result;
+}
+
+std::optional<IndexedImage> declared_two_colours(const Image& image) {
+  const auto& declared = image.known_two_colours();
+  if (image.format() != PixelFormat::RGB || !declared || image.empty()) return std::nullopt;
+  const auto rgb = [](Rgba colour) { return std::array<std::uint8_t, 3>{colour.r, colour.g, colour.b}; };
+  std::array<std::uint8_t, 3> first = rgb(declared->first), second = rgb(declared->second);
+  const auto channel = static_cast<std::size_t>(std::mismatch(first.begin(), first.end(), second.begin()).first -
+                                                first.begin());
+  if (channel == first.size()) return std::nullopt;  // one colour: the scans find out whether it is grey
+  // exact_greys puts the darker grey first; exact_palette the colour of the first pixel.
+  const bool greys = first[0] == first[1] && first[1] == first[2] && second[0] == second[1] && second[1] == second[2];
+  if (greys ? first[0] > second[0] : image.row(0)[channel] != first[channel]) std::swap(first, second);
+  const std::uint8_t second_value = second[channel];
+  const std::size_t width = static_cast<std::size_t>(image.width());
+  std::optional<IndexedImage> result =
+      index_rows(image, [&](int, const std::uint8_t* row, const std::uint8_t*, std::uint8_t* indices,
+                            const std::uint8_t*) {
+        match_channel(row, indices, width, channel, second_value);
+        return true;
+      });
+  for (const auto& colour : {first, second}) result->palette.push_back(Rgba{colour[0], colour[1], colour[2]});
   return result;
 }
 

@@ -57,6 +57,12 @@ std::optional<IndexedImage> exact_palette(const Image& image);
 // its index in a palette of colours.
 std::optional<IndexedImage> exact_greys(const Image& image);
 
+// An RGB image declared to hold two colours (Image::known_two_colours): the
+// palette that exact_greys or exact_palette would find, in their order, and
+// each pixel's index read from one byte in which the colours differ. Nothing
+// for other images.
+std::optional<IndexedImage> declared_two_colours(const Image& image);
+
 // Gives every repeated row of `indexed` (of `width` pixels a row) its indices.
 void fill_repeated_rows(IndexedImage& indexed, std::size_t width);
 

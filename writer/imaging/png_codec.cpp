@@ -265,8 +265,10 @@ std::string encoders::png(const Image& image, double dpi) {
   // less. Greys alone in more levels than a small palette holds (black text on
   // white) are stored as grey levels: as many bytes, without a palette; fewer
   // greys (a symbol without text) as a palette of them, found in the same scan.
-  // A grey image is stored as an RGB image of its greys would be.
+  // A grey image is stored as an RGB image of its greys would be. The
+  // painter may have declared the two colours it used, sparing the scan.
   if (image.format() != PixelFormat::RGBA) {
+    if (std::optional<IndexedImage> two = declared_two_colours(image)) return indexed_png(image, *two, dpi);
     if (std::optional<IndexedImage> greys = exact_greys(image)) return indexed_png(image, *greys, dpi);
   }
   if (image.format() == PixelFormat::RGB) {
