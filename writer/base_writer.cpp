@@ -17,8 +17,6 @@
 
 namespace zebrant {
 
-double mm2px(double mm, double dpi) { return mm * dpi / 25.4; }
-
 double whole_dots(double mm, double dpi, double fewest) {
   return std::max(fewest, std::round(mm2px(mm, dpi))) * 25.4 / dpi;
 }

@@ -26,8 +26,9 @@ using RenderOutput = std::variant<std::string, Image>;
 
 inline constexpr double kDefaultDpi = 300.0;
 
-// Millimetres to pixels at `dpi`, not rounded.
-double mm2px(double mm, double dpi = kDefaultDpi);
+// Millimetres to pixels at `dpi`, not rounded. Inline: the raster writer
+// converts every edge it paints.
+inline double mm2px(double mm, double dpi = kDefaultDpi) { return mm * dpi / 25.4; }
 // `mm` rounded to the nearest whole number of dots at `dpi`, at least
 // `fewest`, and given back in mm.
 double whole_dots(double mm, double dpi, double fewest);

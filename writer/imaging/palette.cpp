@@ -248,17 +248,18 @@ std::optional<IndexedImage> declared_two_colours(const Image& image) {
   if (image.format() != PixelFormat::RGB || !declared || image.empty()) return std::nullopt;
   const auto rgb = [](Rgba colour) { return std::array<std::uint8_t, 3>{colour.r, colour.g, colour.b}; };
   std::array<std::uint8_t, 3> first = rgb(declared->first), second = rgb(declared->second);
-  const auto channel = static_cast<std::size_t>(std::mismatch(first.begin(), first.end(), second.begin()).first -
-                                                first.begin());
+  const auto channel = static_cast<std::size_t>(
+      std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin());
   if (channel == first.size()) return std::nullopt;  // one colour: the scans find out whether it is grey
   // exact_greys puts the darker grey first; exact_palette the colour of the first pixel.
-  const bool greys = first[0] == first[1] && first[1] == first[2] && second[0] == second[1] && second[1] == second[2];
+  const bool greys =
+      first[0] == first[1] && first[1] == first[2] && second[0] == second[1] && second[1] == second[2];
   if (greys ? first[0] > second[0] : image.row(0)[channel] != first[channel]) std::swap(first, second);
   const std::uint8_t second_value = second[channel];
   const std::size_t width = static_cast<std::size_t>(image.width());
-  std::optional<IndexedImage> result =
-      index_rows(image, [&](int, const std::uint8_t* row, const std::uint8_t*, std::uint8_t* indices,
-                            const std::uint8_t*) {
+  std::optional<IndexedImage> result = index_rows(
+      image,
+      [&](int, const std::uint8_t* row, const std::uint8_t*, std::uint8_t* indices, const std::uint8_t*) {
         match_channel(row, indices, width, channel, second_value);
         return true;
       });
