@@ -2,7 +2,9 @@
 // or knows them from the drawing, and codes such rows as copies: a row taken
 // wrongly for a repeat would show the row above, a corrupt picture. So every barcode the raster writer draws,
 // with text, guard bars, add-ons and bearer bars painted after the bars (some
-// over them), must read back through libpng as the very pixels drawn.
+// over them), must read back through libpng as the very pixels drawn. A
+// symbol drawn in two colours alone is indexed by the colours the writer
+// declares: the same must hold for every pair.
 #include "zebrant/build_config.hpp"
 #if ZEBRANT_HAS_IMAGING
 
@@ -40,6 +42,21 @@ const Drawing kDrawings[] = {
     {"qr", "https://example.org/item/K0417", {}, {}},
     {"datamatrix", "KRT000417ABC", {}, {{"dpi", 203.0}, {"snap_to_dots", true}}},
     {"gs1_datamatrix", "(01)09506000134352(10)AB-123", {{"size", "16x48"}}, {{"text_distance", -3.0}}},
+    // Symbols painted in their two colours alone, which the writer declares
+    // to the encoder: any pair, dark or light first, a symbol from its edge.
+    {"qr", "K0417", {}, {{"write_text", false}, {"foreground", "navy"}, {"background", "yellow"}}},
+    {"datamatrix",
+     "KRT000417ABC",
+     {},
+     {{"write_text", false}, {"foreground", "white"}, {"background", "black"}, {"quiet_zone", 0.0}}},
+    {"datamatrix",
+     "KRT000417ABC",
+     {},
+     {{"write_text", false}, {"foreground", "#102030"}, {"background", "#102031"}}},
+    {"code128",
+     "ABC1234567",
+     {},
+     {{"write_text", false}, {"foreground", "#808080"}, {"background", "#404040"}}},
 };
 
 Image drawn(const Drawing& drawing) {

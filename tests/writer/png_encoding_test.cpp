@@ -285,6 +285,41 @@ TEST(PngEncoding, RowsChangedAfterBeingCopiedAreNotTakenForRepeats) {
   }
 }
 
+// An image whose painter declared its two colours is indexed by them alone;
+// any later change of pixels must forget them, or a third colour would come
+// out as one of the two.
+TEST(PngEncoding, DeclaredColoursAreForgottenWhenPixelsChange) {
+  struct Case {
+    const char* change;
+    void (*apply)(Image&);
+  };
+  static constexpr Rgba kRed{200, 0, 0};
+  const Case cases[] = {
+      {"nothing", [](Image&) {}},
+      {"set_pixel", [](Image& image) { image.set_pixel(3, 6, kRed); }},
+      {"row()", [](Image& image) { image.row(4)[7] = 1; }},
+      {"data()", [](Image& image) { image.data()[image.data().size() - 1] = 2; }},
+      {"fill_pixels",
+       [](Image& image) {
+         image.fill_pixels(PixelRect{10, 7, 12, 9}, kRed);
+       }},
+      {"paste", [](Image& image) { image.paste(Image(2, 2, PixelFormat::RGB, kRed), 30, 5); }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Image image(40, 12, PixelFormat::RGB, Rgba{250, 250, 0});
+    for (int x = 0; x < 40; x += 3) image.set_pixel(x, 2, Rgba{0, 0, 90});
+    image.repeat_row_down(2, 9);
+    image.declare_two_colours(Rgba{0, 0, 90}, Rgba{250, 250, 0});
+    c.apply(image);
+    const Image& view = image;
+    testing::write_file(dir.file("declared.png"), encode_image(view, "PNG"));
+    EXPECT_EQ(read_png(dir.file("declared.png")), view);
+    EXPECT_EQ(view.known_two_colours().has_value(), std::string_view(c.change) == "nothing");
+  }
+}
+
 TEST(PngEncoding, ImageMagickReadsThePaletteFileWithItsResolution) {
   TempDir dir;
   const Image image = image_of_colours(40, 10, 5);
