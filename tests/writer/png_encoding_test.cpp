@@ -234,6 +234,15 @@ TEST(PngEncoding, APixelChangedAnywhereInARowIsKept) {
   }
 }
 
+// 40 x 12 pixels of `light` whose row 2, a `dark` pixel every third column,
+// is copied down to row 9.
+Image row_copied_down(Rgba light, Rgba dark) {
+  Image image(40, 12, PixelFormat::RGB, light);
+  for (int x = 0; x < 40; x += 3) image.set_pixel(x, 2, dark);
+  image.repeat_row_down(2, 9);
+  return image;
+}
+
 // Rows copied whole down the image are known to repeat, and the encoder does
 // not compare them; every way of changing pixels afterwards must make it
 // compare again, or the file would show the copied row in their place.
@@ -268,9 +277,7 @@ TEST(PngEncoding, RowsChangedAfterBeingCopiedAreNotTakenForRepeats) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    Image image(40, 12, PixelFormat::RGB, Rgba{255, 255, 255});
-    for (int x = 0; x < 40; x += 3) image.set_pixel(x, 2, Rgba{0, 0, 0});
-    image.repeat_row_down(2, 9);
+    Image image = row_copied_down(Rgba{255, 255, 255}, Rgba{0, 0, 0});
     EXPECT_FALSE(image.known_repeat(2));
     EXPECT_FALSE(image.known_repeat(10));
     c.apply(image);
@@ -308,9 +315,7 @@ TEST(PngEncoding, DeclaredColoursAreForgottenWhenPixelsChange) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    Image image(40, 12, PixelFormat::RGB, Rgba{250, 250, 0});
-    for (int x = 0; x < 40; x += 3) image.set_pixel(x, 2, Rgba{0, 0, 90});
-    image.repeat_row_down(2, 9);
+    Image image = row_copied_down(Rgba{250, 250, 0}, Rgba{0, 0, 90});
     image.declare_two_colours(Rgba{0, 0, 90}, Rgba{250, 250, 0});
     c.apply(image);
     const Image& view = image;
