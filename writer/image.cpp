@@ -95,17 +95,19 @@ void Image::set_pixel(int x, int y, Rgba colour) {
   fill_row_span(row(y) + static_cast<std::size_t>(x) * channels(), 1, colour);
 }
 
+std::optional<Image::Span> Image::covered_span(double from, double to, int size) {
+  int first = truncate_to_pixel(from), last = truncate_to_pixel(to);
+  if (first > last) std::swap(first, last);
+  first = std::max(first, 0);
+  last = std::min(last, size - 1);
+  if (first > last) return std::nullopt;
+  return Span{first, last};
+}
+
 std::optional<PixelRect> Image::covered_pixels(double x0, double y0, double x1, double y1) const {
-  int left = truncate_to_pixel(x0), right = truncate_to_pixel(x1);
-  int top = truncate_to_pixel(y0), bottom = truncate_to_pixel(y1);
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, width_ - 1);
-  bottom = std::min(bottom, height_ - 1);
-  if (left > right || top > bottom) return std::nullopt;
-  return PixelRect{left, top, right, bottom};
+  const std::optional<Span> columns = covered_columns(x0, x1), rows = covered_rows(y0, y1);
+  if (!columns || !rows) return std::nullopt;
+  return PixelRect{columns->first, rows->first, columns->last, rows->last};
 }
 
 void Image::fill_rectangle(double x0, double y0, double x1, double y1, Rgba colour) {

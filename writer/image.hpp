@@ -64,6 +64,13 @@ class Image {
   // The pixels that fill_rectangle fills for those corners; nothing when the
   // rectangle lies outside the image.
   std::optional<PixelRect> covered_pixels(double x0, double y0, double x1, double y1) const;
+  // The first and last pixel that covered_pixels covers along one axis:
+  // columns from x0 to x1, rows from y0 to y1.
+  struct Span {
+    int first = 0, last = 0;
+  };
+  std::optional<Span> covered_columns(double x0, double x1) const { return covered_span(x0, x1, width_); }
+  std::optional<Span> covered_rows(double y0, double y1) const { return covered_span(y0, y1, height_); }
   // Fills pixels that lie inside the image.
   void fill_pixels(const PixelRect& pixels, Rgba colour);
   // Copies columns `left` to `right` of row `source_row` into rows `first_row`
@@ -126,6 +133,7 @@ class Image {
   }
 
  private:
+  static std::optional<Span> covered_span(double from, double to, int size);
   // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
   void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
   void forget_repeat(int y) {

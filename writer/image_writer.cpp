@@ -90,6 +90,7 @@ void ImageWriter::_init(const ModulePattern& code) {
   _foreground = parse_colour(foreground);
   _image.emplace(width, height, PixelFormat::RGB, Image::Unset{});
   _band.reset();
+  _rows_of_line.reset();
   _fresh_from = 0;
   _two_colours = true;
 }
@@ -108,39 +109,54 @@ Rgba ImageWriter::_colour(const std::string& colour) {
 // are those of painting every rectangle whole, at a fraction of the cost.
 void ImageWriter::_paint_module(double x, double y, double width, const std::string& colour) {
   const Rgba rgb = _colour(colour);
-  const double right_edge = _column(x + width), bottom_edge = _row(y + module_height);
-  std::optional<PixelRect> pixels = _image->covered_pixels(_column(x), _row(y), right_edge, bottom_edge);
-  if (!pixels) return;
-  // A matrix's rows tile like its columns: the row of a module's bottom edge
-  // belongs to the row of modules below.
-  if (presentation().matrix) {
-    const double last_row = std::trunc(bottom_edge) - 1;
-    if (last_row < pixels->top) return;
-    if (last_row < pixels->bottom) pixels->bottom = static_cast<int>(last_row);
-  }
+  const std::optional<Image::Span>& rows = _module_rows(y);
+  if (!rows) return;
+  const double right_edge = _column(x + width);
+  std::optional<Image::Span> columns = _image->covered_columns(_column(x), right_edge);
+  if (!columns) return;
   // A run ends where its width ends: the column of its right edge belongs to
   // what follows. Within a line the next run paints that column anyway; at the
   // end of a line this keeps the last bar as narrow as its element.
   const double last_column = std::trunc(right_edge) - 1;
-  if (last_column < pixels->left) return;
-  if (last_column < pixels->right) pixels->right = static_cast<int>(last_column);
+  if (last_column < columns->first) return;
+  if (last_column < columns->last) columns->last = static_cast<int>(last_column);
+  const auto pixels = PixelRect{columns->first, rows->first, columns->last, rows->last};
   // A band grows only by rectangles of its rows that touch it, so that it
   // stays one span without gaps; a fresh band's rows are copied whole, gaps
   // and all, so every rectangle of its rows joins it (a matrix's dark runs).
-  const bool same_rows = _band && _band->top == pixels->top && _band->bottom == pixels->bottom;
+  const bool same_rows = _band && _band->top == pixels.top && _band->bottom == pixels.bottom;
   const bool joins_band =
-      same_rows && (_band_fresh || (pixels->left <= _band->right + 1 && pixels->right >= _band->left - 1));
+      same_rows && (_band_fresh || (pixels.left <= _band->right + 1 && pixels.right >= _band->left - 1));
   if (joins_band) {
-    _band->left = std::min(_band->left, pixels->left);
-    _band->right = std::max(_band->right, pixels->right);
+    _band->left = std::min(_band->left, pixels.left);
+    _band->right = std::max(_band->right, pixels.right);
   } else {
     _complete_band();
-    _band_fresh = pixels->top >= _fresh_from;
-    _fill_background_to(_band_fresh ? pixels->top : pixels->bottom);
+    _band_fresh = pixels.top >= _fresh_from;
+    _fill_background_to(_band_fresh ? pixels.top : pixels.bottom);
     _band = pixels;
-    _fresh_from = std::max(_fresh_from, pixels->bottom + 1);
+    _fresh_from = std::max(_fresh_from, pixels.bottom + 1);
   }
-  _image->fill_pixels(PixelRect{pixels->left, pixels->top, pixels->right, pixels->top}, rgb);
+  _image->fill_pixels(PixelRect{pixels.left, pixels.top, pixels.right, pixels.top}, rgb);
+}
+
+// Every run of a line has the line's rows: they are found once a line.
+const std::optional<Image::Span>& ImageWriter::_module_rows(double y) {
+  if (_rows_of_line && _rows_of_line->y == y && _rows_of_line->height == module_height)
+    return _rows_of_line->rows;
+  const double bottom_edge = _row(y + module_height);
+  std::optional<Image::Span> rows = _image->covered_rows(_row(y), bottom_edge);
+  // A matrix's rows tile like its columns: the row of a module's bottom edge
+  // belongs to the row of modules below.
+  if (rows && presentation().matrix) {
+    const double last_row = std::trunc(bottom_edge) - 1;
+    if (last_row < rows->first)
+      rows.reset();
+    else if (last_row < rows->last)
+      rows->last = static_cast<int>(last_row);
+  }
+  _rows_of_line = RowsOfLine{y, module_height, rows};
+  return _rows_of_line->rows;
 }
 
 void ImageWriter::_complete_band() {

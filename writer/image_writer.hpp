@@ -55,6 +55,8 @@ class ImageWriter : public BaseWriter {
   void _paint_rectangle(double x, double y, double width, double height, const std::string& colour);
   void _paint_label(double x, double baseline, const std::string& label, double size);
   RenderOutput _finish();
+  // The pixel rows of modules painted at `y`, nothing when none.
+  const std::optional<Image::Span>& _module_rows(double y);
   // Copies the first row of the band of modules painted so far down its rows.
   void _complete_band();
   // Gives the rows from _fresh_from down to `last_row` the background.
@@ -66,6 +68,12 @@ class ImageWriter : public BaseWriter {
   double _row(double y) const;
 
   std::optional<Image> _image;
+  // The rows of the modules at the last position and height asked for.
+  struct RowsOfLine {
+    double y, height;
+    std::optional<Image::Span> rows;
+  };
+  std::optional<RowsOfLine> _rows_of_line;
   // The modules painted on their first row only, waiting to be copied down.
   std::optional<PixelRect> _band;
   // Whether the band's rows were painted by nothing before it.
