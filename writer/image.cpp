@@ -13,12 +13,6 @@ namespace {
 // with a clear error rather than exhausting memory.
 constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
 
-int truncate_to_pixel(double value) {
-  if (!std::isfinite(value)) throw std::invalid_argument("Pixel coordinate is not a finite number.");
-  const double clamped = std::clamp(std::trunc(value), -2147483648.0, 2147483647.0);
-  return static_cast<int>(clamped);
-}
-
 bool is_opaque_grey(Rgba colour) { return colour.r == colour.g && colour.g == colour.b && colour.a == 255; }
 
 // Grey images hold opaque greys only; anything else would be changed silently.
@@ -95,14 +89,7 @@ void Image::set_pixel(int x, int y, Rgba colour) {
   fill_row_span(row(y) + static_cast<std::size_t>(x) * channels(), 1, colour);
 }
 
-std::optional<Image::Span> Image::covered_span(double from, double to, int size) {
-  int first = truncate_to_pixel(from), last = truncate_to_pixel(to);
-  if (first > last) std::swap(first, last);
-  first = std::max(first, 0);
-  last = std::min(last, size - 1);
-  if (first > last) return std::nullopt;
-  return Span{first, last};
-}
+void Image::refuse_coordinate() { throw std::invalid_argument("Pixel coordinate is not a finite number."); }
 
 std::optional<PixelRect> Image::covered_pixels(double x0, double y0, double x1, double y1) const {
   const std::optional<Span> columns = covered_columns(x0, x1), rows = covered_rows(y0, y1);

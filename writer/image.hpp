@@ -3,6 +3,8 @@
 // Encoding, decoding and text live in writer/imaging/.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -133,7 +135,20 @@ class Image {
   }
 
  private:
-  static std::optional<Span> covered_span(double from, double to, int size);
+  // Inline: the raster writer asks for the columns of every run it paints.
+  static std::optional<Span> covered_span(double from, double to, int size) {
+    int first = truncate_to_pixel(from), last = truncate_to_pixel(to);
+    if (first > last) std::swap(first, last);
+    first = std::max(first, 0);
+    last = std::min(last, size - 1);
+    if (first > last) return std::nullopt;
+    return Span{first, last};
+  }
+  static int truncate_to_pixel(double value) {
+    if (!std::isfinite(value)) refuse_coordinate();
+    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+  }
+  [[noreturn]] static void refuse_coordinate();
   // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
   void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
   void forget_repeat(int y) {
