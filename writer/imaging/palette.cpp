@@ -136,18 +136,13 @@ std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of)
   });
 }
 
-// Processors that can shuffle bytes (SSSE3 and later) gather every third byte
-// of a row sixteen or more at a time; the program picks the best version for
-// the processor it runs on.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define ZEBRANT_BYTE_SHUFFLING_VERSIONS __attribute__((target_clones("default", "ssse3", "avx2")))
-#else
-#define ZEBRANT_BYTE_SHUFFLING_VERSIONS
-#endif
+// The two loops below are compiled for the baseline processor only: versions
+// for newer processors (chosen when the program starts) made every process
+// ask the processor for its features first, which costs a virtual machine
+// about 0.1 ms a process, more than they saved on a barcode.
 
 // The red byte of the pixels `first` to `end` (not included) of an RGB row
 // into `levels`; any bit set in the result: one of them is not grey.
-ZEBRANT_BYTE_SHUFFLING_VERSIONS
 unsigned red_levels(const std::uint8_t* __restrict row, std::uint8_t* __restrict levels, std::size_t first,
                     std::size_t end) {
   unsigned not_grey = 0;
@@ -160,7 +155,6 @@ unsigned red_levels(const std::uint8_t* __restrict row, std::uint8_t* __restrict
 }
 
 // 1 for each of the pixels of an RGB row whose byte `channel` is `value`, else 0.
-ZEBRANT_BYTE_SHUFFLING_VERSIONS
 void match_channel(const std::uint8_t* __restrict row, std::uint8_t* __restrict indices, std::size_t width,
                    std::size_t channel, std::uint8_t value) {
   row += channel;
