@@ -179,10 +179,14 @@ void ImageWriter::_fill_background_to(int last_row) {
   _fresh_from = std::max(_fresh_from, last_row + 1);
 }
 
-void ImageWriter::_paint_text(double x, double y) {
-  _two_colours = false;
+void ImageWriter::_complete_rows() {
   _complete_band();
   _fill_background_to(_image->height() - 1);
+}
+
+void ImageWriter::_paint_text(double x, double y) {
+  _two_colours = false;
+  _complete_rows();
   const Font font(font_file, font_size * 2);
   const TextExtent extent = font.measure(text);
   // Whole-number division rounded down; the extent is never negative.
@@ -196,23 +200,18 @@ void ImageWriter::_paint_text(double x, double y) {
 // extended bar below a module run is exactly as wide as the run shows.
 void ImageWriter::_paint_rectangle(double x, double y, double width, double height,
                                    const std::string& colour) {
-  _complete_band();
-  _fill_background_to(_image->height() - 1);
+  _complete_rows();
   const auto edge = [](double pixels) { return pixels < 0 ? 0.0 : std::trunc(pixels); };
   const double left = edge(mm2px(x, dpi)), top = edge(mm2px(y, dpi));
   const double right = std::max(left, edge(mm2px(x + width, dpi)) - 1);
   const double bottom = std::max(top, edge(mm2px(y + height, dpi)) - 1);
-  const Rgba rgb = _colour(colour);
-  if (const auto pixels = _image->covered_pixels(left, top, right, bottom)) {
-    _image->fill_pixels(*pixels, rgb);
-  }
+  _image->fill_rectangle(left, top, right, bottom, _colour(colour));
 }
 
 // The text's baseline on row `baseline`, its middle at x.
 void ImageWriter::_paint_label(double x, double baseline, const std::string& label, double size) {
   _two_colours = false;
-  _complete_band();
-  _fill_background_to(_image->height() - 1);
+  _complete_rows();
   const Font font(font_file, size * 2);
   const TextExtent extent = font.measure(label);
   font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
@@ -222,8 +221,7 @@ void ImageWriter::_paint_label(double x, double baseline, const std::string& lab
 // The image goes to the caller without a copy (a label sheet's copy costs as
 // much as painting it), so the writer holds no pixels between renders.
 RenderOutput ImageWriter::_finish() {
-  _complete_band();
-  _fill_background_to(_image->height() - 1);
+  _complete_rows();
   Image image = std::move(*_image);
   _image.reset();
   if (_two_colours) image.declare_two_colours(_background, _foreground);

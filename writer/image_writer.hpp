@@ -61,6 +61,9 @@ class ImageWriter : public BaseWriter {
   void _complete_band();
   // Gives the rows from _fresh_from down to `last_row` the background.
   void _fill_background_to(int last_row);
+  // Completes the band and gives every row not painted yet the background:
+  // before text or a rectangle, which may cover any row, and at the end.
+  void _complete_rows();
   // The pixel column of a horizontal position in mm: snapped layouts put every
   // edge on a whole dot, which the conversion may miss by a hair either way.
   double _column(double x) const;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -76,6 +77,20 @@ bool install_filter(sock_filter (&filter)[N]) {
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// The exit status of `body` run in a child process once `filter` has set its
+// system call filter (which holds in the child only); kNoFilter where the
+// system does not let a process filter its own calls, -1 where the child did
+// not exit.
+constexpr int kNoFilter = 4;
+int status_in_filtered_child(bool (*filter)(), const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) std::_Exit(filter() ? body() : kNoFilter);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Refuses linkat with AT_EMPTY_PATH as older kernels refuse it to processes
 // without a privilege (ENOENT), for this process from now on.
 bool refuse_naming_descriptors() {
@@ -96,10 +111,7 @@ bool refuse_naming_descriptors() {
 TEST(FileOutput, RefusedTheDirectWayFilesAreWrittenTheSame) {
   TempDir folder;
   const std::string one = folder.file("one.svg"), two = folder.file("two.svg");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!refuse_naming_descriptors()) std::_Exit(4);
+  const int status = status_in_filtered_child(refuse_naming_descriptors, [&] {
     try {
       write_file_atomically(one, "old");
       write_file_atomically(one, "new");
@@ -107,15 +119,12 @@ TEST(FileOutput, RefusedTheDirectWayFilesAreWrittenTheSame) {
       output.write(two, "old");
       output.write(two, "new");
     } catch (const FileWriteError&) {
-      std::_Exit(3);
+      return 3;
     }
-    std::_Exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "this system does not let a process filter its own calls";
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+    return 0;
+  });
+  if (status == kNoFilter) GTEST_SKIP() << "this system does not let a process filter its own calls";
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(read_file(one), "new");
   EXPECT_EQ(read_file(two), "new");
   EXPECT_EQ(entries(folder.path()), 2U);
@@ -134,16 +143,13 @@ bool fail_every_sync() {
 
 // A disk that fails to flush (in a child process): a synced write reports it
 // and leaves the old file as it was, both ways; an unsynced one never asks the
-// disk. Exit status 0 when all held, 4 when the filter could not be set.
+// disk. The child's status is 0 when all held.
 TEST(FileOutput, ASyncThatFailsLeavesTheOldFile) {
   TempDir folder;
   const std::string one = folder.file("one.svg"), two = folder.file("two.svg");
   write_file_atomically(one, "old");
   write_file_atomically(two, "old");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!fail_every_sync()) std::_Exit(4);
+  const int status = status_in_filtered_child(fail_every_sync, [&] {
     AtomicFileWriter output;
     const auto fails = [](const auto& write, const std::string& path) {
       try {
@@ -153,21 +159,18 @@ TEST(FileOutput, ASyncThatFailsLeavesTheOldFile) {
       }
       return false;
     };
-    if (!fails([&] { write_file_atomically(one, "new", true); }, one)) std::_Exit(1);
-    if (!fails([&] { output.write(two, "new", true); }, two)) std::_Exit(2);
+    if (!fails([&] { write_file_atomically(one, "new", true); }, one)) return 1;
+    if (!fails([&] { output.write(two, "new", true); }, two)) return 2;
     try {
       write_file_atomically(folder.file("three.svg"), "unsynced");
       output.write(folder.file("four.svg"), "unsynced");
     } catch (const FileWriteError&) {
-      std::_Exit(3);
+      return 3;
     }
-    std::_Exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "this system does not let a process filter its own calls";
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+    return 0;
+  });
+  if (status == kNoFilter) GTEST_SKIP() << "this system does not let a process filter its own calls";
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(read_file(one), "old");
   EXPECT_EQ(read_file(two), "old");
   EXPECT_EQ(read_file(folder.file("four.svg")), "unsynced");
