@@ -49,8 +49,10 @@ NumbersDatabase::Reservation NumbersDatabase::reserve(const std::string& letter_
   // reservations of one letter code wait for each other, and each then
   // continues from the number the one before it left. The highest issued
   // number counts too, so that ranges written by any other client are skipped.
+  // The commit waits for the server's disk whatever the server, database or
+  // role sets: a reservation lost in a crash would give its numbers out again.
   const std::string sql =
-      "WITH taken AS ("
+      "WITH synchronous AS (SELECT set_config('synchronous_commit', 'on', true) AS kept), taken AS ("
       " INSERT INTO labrivo.next_numbers AS n (letter_code, next_free)"
       " VALUES ($1, greatest($2::integer, (SELECT coalesce(max(last_number) + 1, 0) FROM labrivo.ranges"
       "  WHERE letter_code = $1 AND kind = 'issued')) + $3::integer)"
@@ -62,7 +64,7 @@ NumbersDatabase::Reservation NumbersDatabase::reserve(const std::string& letter_
       "folder,"
       " file_name) SELECT $1, first_number, first_number + $3::integer - 1, 'issued', 'reserved', $4, $5, $6,"
       " $7 || lpad(first_number::text, 6, '0') || '-' || lpad((first_number + $3::integer - 1)::text, 6, '0')"
-      " || $8 FROM taken RETURNING id, first_number";
+      " || $8 FROM taken, synchronous RETURNING id, first_number";
   try {
     const QueryResult taken = connection_.run(sql, {letter_code, text(at_least), text(count), owner.user,
                                                     owner.host, owner.folder, file.prefix, file.suffix});
@@ -80,8 +82,10 @@ long long NumbersDatabase::reserve_reprint(const std::string& letter_code, long 
                                            const RangeOwner& owner, const std::string& file) {
   return connection_
       .run(
-          "INSERT INTO labrivo.ranges (letter_code, first_number, last_number, kind, state, user_name, host,"
-          " folder, file_name) VALUES ($1, $2, $3, 'reprint', 'reserved', $4, $5, $6, $7) RETURNING id",
+          "WITH synchronous AS (SELECT set_config('synchronous_commit', 'on', true) AS kept)"
+          " INSERT INTO labrivo.ranges (letter_code, first_number, last_number, kind, state, user_name, host,"
+          " folder, file_name) SELECT $1, $2, $3, 'reprint', 'reserved', $4, $5, $6, $7 FROM synchronous"
+          " RETURNING id",
           {letter_code, text(first), text(last), owner.user, owner.host, owner.folder, file})
       .number(0, 0);
 }
@@ -149,6 +153,8 @@ std::vector<std::pair<std::string, long long>> NumbersDatabase::next_free_number
 
 int NumbersDatabase::import_ledger(const std::vector<LedgerEntry>& entries, const std::string& folder) {
   Transaction transaction(connection_);
+  // The numbers it moves over must outlive a server crash, as a reservation's do.
+  connection_.run("SET LOCAL synchronous_commit = on");
   // Reservations wait until the import is done: what it checks stays true.
   connection_.run("LOCK TABLE labrivo.ranges, labrivo.next_numbers IN SHARE ROW EXCLUSIVE MODE");
   std::vector<std::string> overlaps;

@@ -128,24 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A second server of this test's own, so that stopping it disturbs no other
-// test. Its folder is fixed, so that the fixture's cleanup (and the next start)
-// stops it even when this test process dies.
-class OwnServer {
- public:
-  OwnServer() : folder_(testing::server_folder() + "-own") {
-    const auto started = run_command({TEST_SERVER_SCRIPT, "start", folder_});
-    EXPECT_EQ(started.exit_code, 0) << started.err;
-  }
-  ~OwnServer() { run_command({TEST_SERVER_SCRIPT, "stop", folder_}); }
-  const std::string& folder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
-
 TEST(ServerLostMidRun, TheRunStopsAfterThePageAndTheNextContinuesOnceItIsBack) {
-  OwnServer server;
+  testing::OwnServer server("lost");
   std::optional<TestDatabase> database;
   database.emplace(server.folder());
   TempDir folder;

@@ -79,6 +79,30 @@ inline zebrant::testing::CommandResult run_labrivo(
   return zebrant::testing::run_command(command);
 }
 
+// A server of one test's own, so that stopping or crashing it disturbs no
+// other test; `name` tells the tests that have one apart. Its folder is fixed,
+// so that the fixture's cleanup (and the next start) stops it even when the
+// test process dies.
+class OwnServer {
+ public:
+  explicit OwnServer(const std::string& name) : folder_(server_folder() + "-own-" + name) {
+    const auto started = zebrant::testing::run_command({TEST_SERVER_SCRIPT, "start", folder_});
+    EXPECT_EQ(started.exit_code, 0) << started.err;
+  }
+  ~OwnServer() { zebrant::testing::run_command({TEST_SERVER_SCRIPT, "stop", folder_}); }
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+  const std::string& folder() const { return folder_; }
+  // test_server.sh's `action` (pause, resume, crash) on this server.
+  void take(const std::string& action) const {
+    const auto done = zebrant::testing::run_command({TEST_SERVER_SCRIPT, action, folder_});
+    EXPECT_EQ(done.exit_code, 0) << action << ": " << done.err;
+  }
+
+ private:
+  std::string folder_;
+};
+
 inline constexpr const char* kSettings = "Herbarium\nTest\nXYZ\n000001";
 
 }  // namespace labrivo::testing

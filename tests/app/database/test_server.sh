@@ -8,6 +8,9 @@
 #   test_server.sh pause DIR   stops it as an administrator would (fast
 #                              shutdown), keeping its data
 #   test_server.sh resume DIR  starts it again
+#   test_server.sh crash DIR   stops it as a crash would (immediate: no
+#                              shutdown checkpoint, WAL not yet written is
+#                              lost), keeping its data for the next resume
 #
 # The server runs as an unprivileged user: "postgres" when this runs as root
 # (as CI does), else the calling user. Roles made for the tests:
@@ -38,8 +41,9 @@ stop() {
 }
 
 server_start() {
-  # Durability is not under test (the server is never killed without a clean
-  # stop), so fsync is off for speed; the benchmark turns it on.
+  # A crashed server (crash) loses what its processes held, not what the
+  # operating system holds, so fsync stays off for speed even there; the
+  # benchmark turns it on.
   "${as_server_user[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses='' -k $dir -c fsync=${LABRIVO_TEST_SERVER_FSYNC:-off} -c max_connections=60" \
     start >/dev/null ||
@@ -55,6 +59,9 @@ case "$action" in
     ;;
   resume)
     server_start
+    ;;
+  crash)
+    "${as_server_user[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
     ;;
   start)
     stop
