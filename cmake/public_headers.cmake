@@ -28,6 +28,7 @@ set(ZEBRANT_PUBLIC_HEADERS
   symbology/version.hpp
   writer/base_writer.hpp
   writer/file_output.hpp
+  writer/font_file.hpp
   writer/image.hpp
   writer/image_decoder.hpp
   writer/image_files.hpp

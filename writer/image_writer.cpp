@@ -9,20 +9,8 @@
 #include "core/text_case.hpp"
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/font.hpp"
-#include "writer/imaging/font_location.hpp"
 
 namespace zebrant {
-
-const std::string& PATH() {
-  static const std::string path = first_folder_holding(font_folder_candidates(), kFontFileName).string();
-  return path;
-}
-
-std::string FONT() {
-  // Fixed with PATH; every writer starts with it, so it is joined once.
-  static const std::string font = (std::filesystem::path(PATH()) / kFontFileName).string();
-  return font;
-}
 
 ImageWriter::ImageWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
   register_callback("initialize", InitializeFn([this](const ModulePattern& code) { _init(code); }));

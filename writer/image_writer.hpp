@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "writer/base_writer.hpp"
+#include "writer/font_file.hpp"
 #include "zebrant/build_config.hpp"
 
 #if !ZEBRANT_HAS_IMAGING
@@ -15,11 +16,6 @@
 #endif
 
 namespace zebrant {
-
-// The folder that holds the writer component's files (the font among them).
-const std::string& PATH();
-// PATH() joined with "DejaVuSansMono.ttf".
-std::string FONT();
 
 class ImageWriter : public BaseWriter {
  public:

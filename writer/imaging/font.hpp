@@ -3,20 +3,13 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "writer/image.hpp"
+#include "writer/imaging/font_error.hpp"
 
 namespace zebrant {
-
-// A font file could not be loaded or a text could not be laid out. The message
-// names the file and FreeType's reason.
-class FontError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct TextExtent {
   int width = 0;   // from the left edge of the text to its right-most point

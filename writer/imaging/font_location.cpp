@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "writer/font_file.hpp"
 #include "zebrant/build_config.hpp"
 
 namespace zebrant {
@@ -27,6 +28,17 @@ fs::path first_folder_holding(const std::vector<fs::path>& candidates, std::stri
     if (fs::is_regular_file(folder / file_name, error)) return folder;
   }
   return candidates.empty() ? fs::path() : candidates.back();
+}
+
+const std::string& PATH() {
+  static const std::string path = first_folder_holding(font_folder_candidates(), kFontFileName).string();
+  return path;
+}
+
+std::string FONT() {
+  // Fixed with PATH; every raster writer starts with it, so it is joined once.
+  static const std::string font = (fs::path(PATH()) / kFontFileName).string();
+  return font;
 }
 
 }  // namespace zebrant

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "writer/imaging/font.hpp"
+#include "writer/imaging/font_error.hpp"
 
 namespace zebrant {
 

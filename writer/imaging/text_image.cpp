@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "writer/image_writer.hpp"
+#include "writer/font_file.hpp"
 #include "writer/imaging/font.hpp"
 
 namespace zebrant {

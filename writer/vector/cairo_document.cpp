@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "writer/image_writer.hpp"
+#include "writer/font_file.hpp"
 #include "writer/page_limits.hpp"
 
 namespace zebrant {
