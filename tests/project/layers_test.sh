@@ -19,6 +19,8 @@ check() {
 check core "zebrant"
 check writer "core|zebrant"
 check symbology "writer|core|zebrant"
+# The HTTP layer stands apart from the library: it includes nothing of the project.
+check http "http"
 
 # Inside writer/ the layers point down too: the writers (the layout engine, its
 # painters and every concrete writer) stand on the imaging, the decoder and the
@@ -51,7 +53,7 @@ no_include_loops() {
     status=1
   fi
 }
-for folder in core writer symbology cli; do no_include_loops $folder; done
+for folder in core writer symbology cli http; do no_include_loops $folder; done
 
 # The public headers, one a line, and the generated and umbrella headers.
 public=$(sed -n '/^set(ZEBRANT_PUBLIC_HEADERS/,/^)/p' cmake/public_headers.cmake | grep -oE '[a-z0-9_/]+\.hpp')
@@ -68,5 +70,5 @@ only_public() {
 }
 only_public $(find cli app -name '*.hpp' -o -name '*.cpp')
 only_public $(echo "$public" | grep -v '^zebrant/build_config' | sed 's|^zebrant/zebrant.hpp$|include/zebrant/zebrant.hpp|')
-[ $status = 0 ] && echo "layers: core < writer < symbology < public headers < cli, app; in writer/, imaging and decoder < the writers; no include loops"
+[ $status = 0 ] && echo "layers: core < writer < symbology < public headers < cli, app; in writer/, imaging and decoder < the writers; no include loops; http alone"
 exit $status
