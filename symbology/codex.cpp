@@ -10,6 +10,7 @@
 #include "symbology/charsets/code128.hpp"
 #include "symbology/charsets/code39.hpp"
 #include "symbology/errors.hpp"
+#include "symbology/gs1_elements.hpp"
 #include "symbology/numeric.hpp"
 #include "symbology/render_defaults.hpp"
 
@@ -296,7 +297,30 @@ RenderOutput Code128::render(const std::optional<WriterOptions>& writer_options,
   return render_with_codex_defaults(*this, writer_options, text);
 }
 
+namespace {
+
+// The bracketed form "(01)09506000134352(10)AB" as the symbol carries it,
+// FNC1 after data of variable length; empty for a code given as carried.
+std::string carried_form_of(std::string_view bracketed) {
+  if (!bracketed.starts_with('(')) return {};
+  return gs1_element_string(parse_gs1_elements(bracketed), Gs1_128::FNC1_CHAR);
+}
+
+}  // namespace
+
 Gs1_128::Gs1_128(std::string code_, std::shared_ptr<BaseWriter> writer_)
-    : Code128(std::string(FNC1_CHAR) + std::move(code_), std::move(writer_), name) {}
+    : Gs1_128(carried_form_of(code_), code_, std::move(writer_)) {}
+
+Gs1_128::Gs1_128(std::string carried, std::string given, std::shared_ptr<BaseWriter> writer_)
+    : Code128(std::string(FNC1_CHAR) + (carried.empty() ? given : carried), std::move(writer_), name),
+      bracketed_(carried.empty() ? std::string() : std::move(given)) {
+  const std::string_view data = std::string_view(code).substr(FNC1_CHAR.size());
+  if (data.empty()) throw BarcodeError(std::string(name) + " can not encode an empty code.");
+  if (bracketed_.empty()) parse_gs1_element_string(data, FNC1_CHAR);
+}
+
+std::string Gs1_128::get_fullcode() const {
+  return bracketed_.empty() ? code.substr(FNC1_CHAR.size()) : bracketed_;
+}
 
 }  // namespace zebrant

@@ -123,18 +123,26 @@ class Code128 : public Barcode {
   std::string _buffer;
 };
 
-// GS1-128: a Code 128 symbol whose data begins with FNC1.
+// GS1-128: a Code 128 symbol whose data, GS1 element strings, begins with FNC1.
 class Gs1_128 : public Code128 {
  public:
   static constexpr std::string_view exported_name = "Gs1_128";
   static constexpr std::string_view name = "GS1-128";
   static constexpr std::string_view FNC1_CHAR = "\u00F1";
 
+  // `code` is GS1 element strings, either as the symbol carries them, FNC1
+  // (U+00F1) after data of variable length ("0109506000134352" "10AB\u00F1" "3712"),
+  // or bracketed ("(01)09506000134352(10)AB(37)12"). Each AI is checked as
+  // parse_gs1_elements does; a fault is a BarcodeError naming the AI.
   explicit Gs1_128(std::string code, std::shared_ptr<BaseWriter> writer = nullptr);
 
-  // The code without the leading FNC1.
-  std::string get_fullcode() const override { return code.substr(FNC1_CHAR.size()); }
+  // The code without the leading FNC1; a bracketed code as given.
+  std::string get_fullcode() const override;
   std::string_view class_name() const override { return exported_name; }
+
+ private:
+  Gs1_128(std::string carried, std::string given, std::shared_ptr<BaseWriter> writer);
+  std::string bracketed_;  // the code as given when it was bracketed
 };
 
 }  // namespace zebrant

@@ -79,20 +79,26 @@ TEST(Gs1_128, StartsWithFnc1InSetB) {
     std::vector<int> values;
     int check;
   };
-  for (const Case& c : {Case{"1234", {104, 102, 99, 12, 34}, 61}, Case{"12", {104, 102, 17, 18}, 88}}) {
-    Gs1_128 symbol(c.code);
+  // GS1-128 data is GS1 element strings, so the worked values of a leading
+  // FNC1 on bare digits are Code 128's with FNC1 written first.
+  for (const Case& c :
+       {Case{FNC1 + "1234", {104, 102, 99, 12, 34}, 61}, Case{FNC1 + "12", {104, 102, 17, 18}, 88}}) {
+    Code128 symbol(c.code);
     std::vector<int> with_check = c.values;
     with_check.push_back(c.check);
     EXPECT_EQ(symbol.build()[0], modules_of(with_check)) << c.code;
   }
+  // (20)12: 104 + 102 + 2 x 99 + 3 x 20 + 4 x 12 = 512, and 512 mod 103 = 100
+  Gs1_128 variant("2012");
+  EXPECT_EQ(variant.build()[0], modules_of({104, 102, 99, 20, 12, 100}));
 }
 
 TEST(Gs1_128, FullCodeDropsTheFnc1ThatTheStringFormKeeps) {
-  Gs1_128 symbol("1234");
-  EXPECT_EQ(symbol.get_fullcode(), "1234");
-  EXPECT_EQ(symbol.str(), FNC1 + "1234");
-  EXPECT_EQ(symbol.code, FNC1 + "1234");
-  EXPECT_EQ(symbol.repr(), "<Gs1_128('1234')>");
+  Gs1_128 symbol("2012");
+  EXPECT_EQ(symbol.get_fullcode(), "2012");
+  EXPECT_EQ(symbol.str(), FNC1 + "2012");
+  EXPECT_EQ(symbol.code, FNC1 + "2012");
+  EXPECT_EQ(symbol.repr(), "<Gs1_128('2012')>");
 }
 
 TEST(Code128State, ALaterBuildStartsInTheSetWhereThePreviousEnded) {
@@ -152,11 +158,8 @@ TEST(Code128Errors, AnEmptyCodeIsRefused) {
   expect_error<BarcodeError>([] { Code128(""); }, "Code 128 can not encode an empty code.");
 }
 
-TEST(Code128Errors, AnEmptyGs1128CodeStillHoldsItsFnc1) {
-  Gs1_128 symbol("");
-  EXPECT_EQ(symbol.encoded(), (std::vector<int>{104, 102}));
-  // START B, FNC1, check value (104 + 102) mod 103 = 0, stop
-  EXPECT_EQ(symbol.build()[0].size(), 3u * 11 + 13);
+TEST(Code128Errors, AnEmptyGs1128CodeIsRefusedThoughItHoldsItsFnc1) {
+  expect_error<BarcodeError>([] { Gs1_128(""); }, "GS1-128 can not encode an empty code.");
 }
 
 TEST(Code128Render, DefaultsAreTheCodexOnesAndTheCallerWins) {

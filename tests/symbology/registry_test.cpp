@@ -129,8 +129,8 @@ TEST(Registry, AnEmptyCodeReachesTheConstructor) {
   EXPECT_THROW(get("itf", ""), IllegalCharacterError);
   EXPECT_THROW(get("code128", ""), BarcodeError);
   EXPECT_THROW(get("ean13", ""), IllegalCharacterError);
-  // a GS1-128 code always holds its FNC1
-  EXPECT_EQ(get("gs1_128", "")->get_fullcode(), "");
+  // a GS1-128 code always holds its FNC1, yet no element string
+  EXPECT_THROW(get("gs1_128", ""), BarcodeError);
 }
 
 TEST(Registry, NamesMatchWhateverTheLetterCase) {
