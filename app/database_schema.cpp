@@ -82,9 +82,16 @@ int init_database(DatabaseConnection& connection) {
   return kCurrentVersion;
 }
 
-void check_database_ready(DatabaseConnection& connection) {
-  const int found = installed_version(connection);
+void check_database_ready(DatabaseConnection& connection, DatabaseAccess access) {
   const std::string database = "The numbers " + connection.description();
+  const QueryResult version_readable = connection.run(
+      "SELECT CASE WHEN to_regclass('labrivo.schema_version') IS NULL THEN true"
+      " ELSE has_table_privilege(to_regclass('labrivo.schema_version'), 'SELECT') END, current_user");
+  if (version_readable.text(0, 0) != "t") {
+    throw DatabaseError(database + " does not let the role " + version_readable.text(0, 1) +
+                        " read label numbers: it lacks SELECT on labrivo.schema_version. Nothing was made.");
+  }
+  const int found = installed_version(connection);
   if (found == 0) {
     throw DatabaseError(database +
                         " holds no Labrivo numbers yet: run labrivo --init-database once. Nothing was made.");
@@ -96,15 +103,42 @@ void check_database_ready(DatabaseConnection& connection) {
                                                  : ": use a newer Labrivo.") +
                         " Nothing was made.");
   }
+  // has_table_privilege with a list of rights is true when any one of them is
+  // held: each is asked for on its own.
+  const bool writes = access == DatabaseAccess::write;
   const QueryResult rights = connection.run(
-      "SELECT has_schema_privilege('labrivo', 'USAGE')"
-      " AND has_table_privilege('labrivo.ranges', 'SELECT, INSERT, UPDATE')"
-      " AND has_table_privilege('labrivo.next_numbers', 'SELECT, INSERT, UPDATE')"
-      " AND has_sequence_privilege('labrivo.ranges_id_seq', 'USAGE'), current_user");
-  if (rights.text(0, 0) != "t") {
-    throw DatabaseError(database + " does not let the role " + rights.text(0, 1) +
-                        " write label numbers (it needs SELECT, INSERT and UPDATE on the tables of the "
-                        "schema labrivo). Nothing was made.");
+      "SELECT current_user, current_setting('transaction_read_only'), right_name FROM (VALUES"
+      " ('USAGE on the schema labrivo', has_schema_privilege('labrivo', 'USAGE'), true),"
+      " ('SELECT on labrivo.ranges', has_table_privilege('labrivo.ranges', 'SELECT'), true),"
+      " ('SELECT on labrivo.next_numbers', has_table_privilege('labrivo.next_numbers', 'SELECT'), true),"
+      " ('INSERT on labrivo.ranges', has_table_privilege('labrivo.ranges', 'INSERT'), $1::boolean),"
+      " ('UPDATE on labrivo.ranges', has_table_privilege('labrivo.ranges', 'UPDATE'), $1::boolean),"
+      " ('INSERT on labrivo.next_numbers', has_table_privilege('labrivo.next_numbers', 'INSERT'), "
+      "$1::boolean),"
+      " ('UPDATE on labrivo.next_numbers', has_table_privilege('labrivo.next_numbers', 'UPDATE'), "
+      "$1::boolean),"
+      " ('USAGE on the sequence labrivo.ranges_id_seq',"
+      "  has_sequence_privilege('labrivo.ranges_id_seq', 'USAGE'), $1::boolean)"
+      ") AS needed (right_name, held, wanted) RIGHT JOIN (SELECT 1) AS one ON wanted AND NOT held",
+      {writes ? "true" : "false"});
+  const std::string role = rights.text(0, 0);
+  std::string missing;
+  for (int row = 0; row < rights.rows(); ++row) {
+    if (rights.null(row, 2)) continue;
+    missing += (missing.empty() ? "" : ", ") + rights.text(row, 2);
+  }
+  if (!missing.empty()) {
+    throw DatabaseError(database + " does not let the role " + role + (writes ? " write" : " read") +
+                        " label numbers: it lacks " + missing + " (it needs USAGE on the schema labrivo" +
+                        (writes ? ", SELECT, INSERT and UPDATE on its tables and USAGE on its sequence"
+                                : " and SELECT on its tables") +
+                        "). Nothing was made.");
+  }
+  if (writes && rights.text(0, 1) == "on") {
+    throw DatabaseError(
+        database + " takes only read-only transactions from the role " + role +
+        " (default_transaction_read_only is on for the server, the database or the role, or the "
+        "server is a standby), so no number can be issued there. Nothing was made.");
   }
 }
 

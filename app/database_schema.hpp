@@ -25,8 +25,15 @@ int current_schema_version();
 // transaction; running it again changes nothing. Returns the version.
 int init_database(DatabaseConnection& connection);
 
+// What a command does with the numbers: read them (`labrivo --numbers`), or
+// write them as well (runs, reprints, imports).
+enum class DatabaseAccess { read, write };
+
 // Refuses (DatabaseError, message naming the server) a database that has no
-// Labrivo schema, one of another version, or a role that may not write it.
-void check_database_ready(DatabaseConnection& connection);
+// Labrivo schema, one of another version, or a role that may not do `access`
+// there: each right it needs is checked on its own and every missing one
+// named, and writing is refused too where every transaction is read-only
+// (default_transaction_read_only, a standby server).
+void check_database_ready(DatabaseConnection& connection, DatabaseAccess access);
 
 }  // namespace labrivo

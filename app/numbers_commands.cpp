@@ -24,13 +24,13 @@ std::string six(long long number) { return increment_code("0", number); }
 
 // The configured connection string, or a refusal: these commands have nothing
 // to do in folder mode.
-std::string required_database() {
-  const auto conninfo = configured_database(".");
-  if (!conninfo) {
+DatabaseSettings required_database(const fs::path& folder = ".") {
+  const auto settings = configured_database(folder);
+  if (!settings) {
     throw RunRefused(std::string("No numbers database is configured: put database=CONNECTION in ") +
                      kNumbersConfigFileName + " or set " + kDatabaseVariable + ".");
   }
-  return *conninfo;
+  return *settings;
 }
 
 template <typename Work>
@@ -47,7 +47,8 @@ int reporting_failures(std::ostream& err, Work work) {
 
 int init_database_command(std::ostream& out, std::ostream& err) {
   return reporting_failures(err, [&] {
-    DatabaseConnection connection(required_database());
+    const DatabaseSettings settings = required_database();
+    DatabaseConnection connection(settings.conninfo, settings.timeouts);
     const int version = init_database(connection);
     out << "labrivo: the numbers " << connection.description() << " is ready (schema version " << version
         << ")" << std::endl;
@@ -57,12 +58,13 @@ int init_database_command(std::ostream& out, std::ostream& err) {
 
 int numbers_command(std::ostream& out, std::ostream& err) {
   return reporting_failures(err, [&] {
-    const auto conninfo = configured_database(".");
-    if (!conninfo) {
+    const auto settings = configured_database(".");
+    if (!settings) {
       out << "Label numbers come from this folder: " << kLedgerFileName << " and conf.ini.\n";
       return 0;
     }
-    NumbersDatabase database(*conninfo);
+    // Reading rights are enough to look.
+    NumbersDatabase database(*settings, DatabaseAccess::read);
     out << "Label numbers come from the " << database.description() << ".\n";
     out << "Next free numbers:";
     const auto codes = database.next_free_numbers();
@@ -86,12 +88,12 @@ int numbers_command(std::ostream& out, std::ostream& err) {
 
 int import_ledger_command(const std::string& file, std::ostream& out, std::ostream& err) {
   return reporting_failures(err, [&] {
-    const std::string conninfo = required_database();
+    const DatabaseSettings settings = required_database();
     std::ifstream in(file, std::ios::binary);
     if (!in) throw RunRefused("Cannot read the ledger '" + file + "'.");
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::vector<LedgerEntry> entries = parse_ledger(content, file);
-    NumbersDatabase database(conninfo);
+    NumbersDatabase database(settings);
     const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(file))).parent_path();
     const int imported = database.import_ledger(entries, folder.string());
     out << "labrivo: " << count_of(imported, "range", "ranges") << " of " << file

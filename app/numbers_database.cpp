@@ -26,8 +26,9 @@ const char* kind_name(LedgerKind kind) { return kind == LedgerKind::issued ? "is
 
 }  // namespace
 
-NumbersDatabase::NumbersDatabase(const std::string& conninfo) : connection_(conninfo) {
-  check_database_ready(connection_);
+NumbersDatabase::NumbersDatabase(const DatabaseSettings& settings, DatabaseAccess access)
+    : connection_(settings.conninfo, settings.timeouts) {
+  check_database_ready(connection_, access);
 }
 
 long long NumbersDatabase::next_free(const std::string& letter_code) {

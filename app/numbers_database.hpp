@@ -6,12 +6,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/database_connection.hpp"
+#include "app/database_schema.hpp"
 #include "app/ledger.hpp"
+#include "app/numbers_source.hpp"
 
 namespace labrivo {
 
@@ -44,11 +47,15 @@ class ImportRefused : public DatabaseError {
 
 class NumbersDatabase {
  public:
-  // Connects and checks that the schema is there, of this version, and
-  // writable by the role. Throws DatabaseError.
-  explicit NumbersDatabase(const std::string& conninfo);
+  // Connects and checks that the schema is there, of this version, and that
+  // the role may read it (and write it, for `access` write). Throws DatabaseError.
+  explicit NumbersDatabase(const DatabaseSettings& settings, DatabaseAccess access = DatabaseAccess::write);
 
   const std::string& description() const { return connection_.description(); }
+
+  // Once `stop_requested` says so, the statement being waited for is cancelled
+  // (StatementCancelled).
+  void stop_when(std::function<bool()> stop_requested) { connection_.stop_when(std::move(stop_requested)); }
 
   // The next free number of `letter_code`: the first after every issued range.
   long long next_free(const std::string& letter_code);

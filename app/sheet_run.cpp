@@ -396,8 +396,11 @@ bool SheetRun::generate_layout_page() {
 }
 
 void SheetRun::open_numbers_database() {
-  if (const auto conninfo = configured_database(folder_))
-    database_ = std::make_unique<NumbersDatabase>(*conninfo);
+  if (const auto settings = configured_database(folder_)) {
+    database_ = std::make_unique<NumbersDatabase>(*settings);
+    // Ctrl+C cancels a statement the server is slow to answer.
+    database_->stop_when([this] { return form_.stop_requested(); });
+  }
 }
 
 RangeOwner SheetRun::range_owner() const {

@@ -19,7 +19,7 @@ void BM_ReserveAndMarkPage(benchmark::State& state) {
     state.SkipWithError("LABRIVO_DATABASE is not set: run bench/numbers_database.sh");
     return;
   }
-  labrivo::NumbersDatabase database(conninfo);
+  labrivo::NumbersDatabase database(labrivo::DatabaseSettings{conninfo, {}});
   const labrivo::RangeOwner owner{"bench", "bench-host", "/bench"};
   const labrivo::NumbersDatabase::FileNaming name{"B", " barcodes.png"};
   // A letter code holds 19230 pages of 52; then the next one is taken, each

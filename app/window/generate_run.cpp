@@ -153,11 +153,11 @@ bool Labrivo::print_last_run(QPrinter& printer) {
 void Labrivo::take_numbers_source(const std::filesystem::path& folder) {
   numbers_source_->setText(QStringLiteral("Numbers from this folder"));
   try {
-    const auto conninfo = configured_database(folder);
-    if (!conninfo) return;
+    const auto settings = configured_database(folder);
+    if (!settings) return;
     numbers_source_->setText(QStringLiteral("Numbers from ") +
-                             QString::fromStdString(database_description(*conninfo)));
-    NumbersDatabase database(*conninfo);
+                             QString::fromStdString(database_description(settings->conninfo)));
+    NumbersDatabase database(*settings, DatabaseAccess::read);
     numbers_source_->setText(QStringLiteral("Numbers from ") +
                              QString::fromStdString(database.description()));
     const long long next = database.next_free(label_letter_code(letter_code()));

@@ -130,7 +130,8 @@ TEST(IniFile, EveryDocumentedExampleIsReadAsWritten) {
       {kCalibrationFileName, [](const std::string& text) { parse_calibration(text); }},
       {kNumbersConfigFileName,
        [](const std::string& text) {
-         EXPECT_TRUE(database_in_numbers_file(parse_ini(text, kNumbersConfigFileName)).has_value()) << text;
+         EXPECT_FALSE(database_in_numbers_file(parse_ini(text, kNumbersConfigFileName)).conninfo.empty())
+             << text;
        }},
   };
   int calibration_examples = 0;

@@ -128,8 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(ServerLostMidRun, TheRunStopsAfterThePageAndTheNextContinuesOnceItIsBack) {
-  testing::OwnServer server("lost");
+// The server stopped by its administrator (fast shutdown) or crashed
+// (immediate stop: its processes end at once, warning their clients).
+class ServerLostMidRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ServerLostMidRun, TheRunStopsAfterThePageAndTheNextContinuesOnceItIsBack) {
+  const std::string& stop = GetParam();
+  testing::OwnServer server("lost-" + stop);
   std::optional<TestDatabase> database;
   database.emplace(server.folder());
   TempDir folder;
@@ -142,15 +147,18 @@ TEST(ServerLostMidRun, TheRunStopsAfterThePageAndTheNextContinuesOnceItIsBack) {
   const std::string script =
       "cd \"$2\" && LABRIVO_DATABASE=\"$1\" \"$0\" --pages 4 --no-verify 2>err.txt & run=$!\n"
       "until ls \"$2\"/*barcodes.png >/dev/null 2>&1; do kill -0 $run || break; sleep 0.01; done\n"
-      "kill -STOP $run; \"$3\" pause \"$4\"; kill -CONT $run; wait $run; echo $?";
+      "kill -STOP $run; \"$3\" $5 \"$4\"; kill -CONT $run; wait $run; echo $?";
   const auto result = run_command({"sh", "-c", script, LABRIVO_PATH, conninfo, folder.path().string(),
-                                   TEST_SERVER_SCRIPT, server.folder()});
+                                   TEST_SERVER_SCRIPT, server.folder(), stop});
   EXPECT_EQ(result.out, "1\n") << result.err;
   const std::string err = read_file(folder.file("err.txt"));
   EXPECT_NE(err.find("labrivo: The connection to the numbers database " + database->name() +
                      " on this computer was lost"),
             std::string::npos)
       << err;
+  // The documented message alone: not libpq's raw text, nor the server's warning.
+  for (const char* raw : {"WARNING", "refused a statement", "server closed the connection unexpectedly"})
+    EXPECT_EQ(err.find(raw), std::string::npos) << err;
   const auto saved = sheet_names_in(folder.path());
   ASSERT_GE(saved.size(), 1u);
   ASSERT_LE(saved.size(), 2u);  // the page being drawn when the server stopped is finished
@@ -180,6 +188,8 @@ TEST(ServerLostMidRun, TheRunStopsAfterThePageAndTheNextContinuesOnceItIsBack) {
             std::to_string(sheets.size()) + "\n");
   database.reset();  // dropped while the server still runs
 }
+
+INSTANTIATE_TEST_SUITE_P(ShutDownOrCrashed, ServerLostMidRun, ::testing::Values("pause", "crash"));
 
 }  // namespace
 }  // namespace labrivo
