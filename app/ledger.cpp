@@ -14,6 +14,7 @@
 
 #include "app/count_of.hpp"
 #include "app/ini_file.hpp"
+#include "app/settings.hpp"
 #include "core/digits.hpp"
 #include "core/shown_text.hpp"
 #include "writer/file_output.hpp"
@@ -32,7 +33,7 @@ static_assert(kLedgerHeaderLine.substr(0, kLedgerHeaderLine.size() - 1) == std::
 bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
 
 // "2026-12-14T09:05:00Z": digits where the pattern has 9.
-bool iso_utc_time(const std::string& text) {
+bool iso_utc_time_form(const std::string& text) {
   constexpr std::string_view pattern = "9999-99-99T99:99:99Z";
   if (text.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,6 +41,25 @@ bool iso_utc_time(const std::string& text) {
   }
   return true;
 }
+
+int digits_at(const std::string& text, std::size_t at, std::size_t count) {
+  return std::stoi(text.substr(at, count));
+}
+
+// A time of that form that is a moment of the calendar: no month 13, no
+// 30 February, no hour 24 (a leap second's 60 is one).
+bool real_utc_time(const std::string& text) {
+  const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2), day = digits_at(text, 8, 2);
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  return digits_at(text, 11, 2) <= 23 && digits_at(text, 14, 2) <= 59 && digits_at(text, 17, 2) <= 60;
+}
+
+// Longer lines are no ledger records (a record is well under 1 KiB): a file
+// without line ends is refused at this length rather than read whole.
+constexpr std::size_t kLongestLine = 4096;
 
 // The fields of one CSV line, or nothing when its quoting is broken.
 std::optional<std::vector<std::string>> split_fields(const std::string& line) {
@@ -113,7 +133,12 @@ LedgerEntry parse_record(const std::string& line, const std::string& path, std::
   LedgerEntry entry{(*fields)[0], (*fields)[1],       (*fields)[2],
                     (*fields)[3], (*fields)[4],       (*fields)[5],
                     (*fields)[6], LedgerKind::issued, ""};
-  if (!iso_utc_time(entry.time)) throw malformed("has a time that is not like 2026-12-14T09:05:00Z");
+  if (!iso_utc_time_form(entry.time)) throw malformed("has a time that is not like 2026-12-14T09:05:00Z");
+  if (!real_utc_time(entry.time)) throw malformed("has a time that is not a real date and time");
+  if (!is_letter_code(entry.letter_code)) {
+    throw malformed("has the letter code \"" + zebrant::shown_text(entry.letter_code) +
+                    "\", which is not one (" + letter_code_rule() + ")");
+  }
   if (!six_digits(entry.first)) throw malformed("has a first number that is not six digits");
   if (!six_digits(entry.last)) throw malformed("has a last number that is not six digits");
   if (entry.last < entry.first) throw malformed("has a last number below its first");
@@ -135,44 +160,102 @@ LedgerEntry parse_record(const std::string& line, const std::string& path, std::
 
 }  // namespace
 
-std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::string& path) {
-  std::vector<LedgerEntry> entries;
-  std::size_t start = content.size() - without_byte_order_mark(content).size();
-  for (std::size_t number = 1; start < content.size(); ++number) {
-    const std::size_t end = std::min(content.find('\n', start), content.size());
-    std::string line = content.substr(start, end - start);
+namespace {
+
+// Reads a ledger's lines one at a time: the header first, then records.
+class LedgerLines {
+ public:
+  explicit LedgerLines(std::string path) : path_(std::move(path)) {}
+
+  void add(std::string line) {
+    ++number_;
+    if (number_ == 1) line = std::string(without_byte_order_mark(line));
     if (!line.empty() && line.back() == '\r') line.pop_back();  // saved by a spreadsheet
-    start = end + 1;
-    if (number == 1) {
-      if (line != kLedgerHeader) {
-        throw MalformedLedger("Line 1 of the ledger '" + path + "' is not its header \"" +
-                              std::string(kLedgerHeader) + "\": \"" + printable(line) +
-                              "\". Runs in this folder refuse to guess which numbers are issued; correct "
-                              "the line by hand. Nothing was made.");
-      }
-      continue;
+    if (number_ > 1) {
+      entries_.push_back(parse_record(line, path_, number_));
+    } else if (line != kLedgerHeader) {
+      throw MalformedLedger("Line 1 of the ledger '" + path_ + "' is not its header \"" +
+                            std::string(kLedgerHeader) + "\": \"" + printable(line) +
+                            "\". Runs in this folder refuse to guess which numbers are issued; correct "
+                            "the line by hand. Nothing was made.");
     }
-    entries.push_back(parse_record(line, path, number));
   }
-  return entries;
+
+  // A line that has grown past kLongestLine without its end.
+  [[noreturn]] void too_long(const std::string& start) const {
+    throw MalformedLedger("Line " + std::to_string(number_ + 1) + " of the ledger '" + path_ +
+                          "' runs on past " + std::to_string(kLongestLine) +
+                          " bytes without a line end, so it is no ledger record: \"" + printable(start) +
+                          "\". Runs in this folder refuse to guess which numbers are issued; correct the "
+                          "file by hand. Nothing was made.");
+  }
+
+  std::vector<LedgerEntry> entries() && { return std::move(entries_); }
+
+ private:
+  std::string path_;
+  std::size_t number_ = 0;
+  std::vector<LedgerEntry> entries_;
+};
+
+}  // namespace
+
+std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::string& path) {
+  LedgerLines lines(path);
+  for (std::size_t start = 0; start < content.size();) {
+    const std::size_t end = std::min(content.find('\n', start), content.size());
+    if (end - start > kLongestLine) lines.too_long(content.substr(start, kLongestLine));
+    lines.add(content.substr(start, end - start));
+    start = end + 1;
+  }
+  return std::move(lines).entries();
+}
+
+std::vector<LedgerEntry> read_ledger_file(const fs::path& path) {
+  const std::string name = path.string();
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::directory) {
+    throw RunRefused("Cannot read the ledger '" + name + "': it is a folder, not a file. Nothing was made.");
+  }
+  if (status.type() != fs::file_type::regular) {
+    throw RunRefused("Cannot read the ledger '" + name + "': " +
+                     (error ? error.message() : std::string("not a regular file")) + ". Nothing was made.");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw RunRefused("Cannot read the ledger '" + name + "': " + std::strerror(errno) +
+                     ". Nothing was made.");
+  // Read in pieces, one line held at a time: the memory a file without line
+  // ends can take is bounded.
+  LedgerLines lines(name);
+  std::string line;
+  std::array<char, 65536> piece{};
+  while (in) {
+    in.read(piece.data(), piece.size());
+    const std::string_view got(piece.data(), static_cast<std::size_t>(in.gcount()));
+    for (std::size_t start = 0; start < got.size();) {
+      const std::size_t end = std::min(got.find('\n', start), got.size());
+      line.append(got.substr(start, end - start));
+      if (line.size() > kLongestLine) lines.too_long(line.substr(0, kLongestLine));
+      if (end < got.size()) {
+        lines.add(std::move(line));
+        line.clear();
+      }
+      start = end + 1;
+    }
+  }
+  if (in.bad())
+    throw RunRefused("Cannot read the ledger '" + name + "': " + std::strerror(errno) +
+                     ". Nothing was made.");
+  if (!line.empty()) lines.add(std::move(line));
+  return std::move(lines).entries();
 }
 
 std::vector<LedgerEntry> read_ledger(const fs::path& folder) {
   const fs::path path = folder / kLedgerFileName;
   if (!fs::exists(path)) return {};
-  if (!fs::is_regular_file(path))
-    throw RunRefused("Cannot read the ledger '" + path.string() + "': not a regular file. Nothing was made.");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw RunRefused("Cannot read the ledger '" + path.string() + "': " + std::strerror(errno) +
-                     ". Nothing was made.");
-  }
-  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    throw RunRefused("Cannot read the ledger '" + path.string() + "': " + std::strerror(errno) +
-                     ". Nothing was made.");
-  }
-  return parse_ledger(content, path.string());
+  return read_ledger_file(path);
 }
 
 std::string ledger_line(const LedgerEntry& entry) {

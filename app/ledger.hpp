@@ -4,12 +4,11 @@
 //   time,user,host,letter_code,first,last,file,kind
 //   2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,XYZ000001-000052 barcodes.png,issued
 //
-// time is ISO 8601 in UTC; letter_code is the code the labels carry (upper
-// case); first and last are the sheet's first and last label numbers; kind is
-// "issued" for new numbers and "reprint" for labels made again. A sheet made
-// with another layout than the 52-up sheet has a ninth field, the layout's name
-// (or its file's); lines of the 52-up sheet stay as they always were. Fields
-// holding a comma or a double quote are quoted as in CSV.
+// time is ISO 8601 in UTC (a real date and time); letter_code is the code the
+// labels carry (upper case; a letter code as "conf.ini" takes it); first and last are the sheet's first and
+// last label numbers; kind is "issued" for new numbers and "reprint" for labels made again. A sheet made with
+// another layout than the 52-up sheet has a ninth field, the layout's name (or its file's); lines of the
+// 52-up sheet stay as they always were. Fields holding a comma or a double quote are quoted as in CSV.
 #pragma once
 
 #include <filesystem>
@@ -51,6 +50,11 @@ class MalformedLedger : public RunRefused {
 // messages). The first line must be the header; every other line a record.
 // Throws MalformedLedger.
 std::vector<LedgerEntry> parse_ledger(const std::string& content, const std::string& path);
+
+// The records of the ledger file at `path`, read a piece at a time (a file
+// without line ends is refused at its first 4 KiB, not read whole). Throws
+// MalformedLedger, or RunRefused for a folder or a file that cannot be read.
+std::vector<LedgerEntry> read_ledger_file(const std::filesystem::path& path);
 
 // The records of the ledger in `folder`; none when there is no ledger yet.
 std::vector<LedgerEntry> read_ledger(const std::filesystem::path& folder);

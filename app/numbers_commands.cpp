@@ -1,5 +1,6 @@
 #include "app/numbers_commands.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +9,14 @@
 
 #include "app/count_of.hpp"
 #include "app/database_schema.hpp"
+#include "app/folder_record.hpp"
+#include "app/issued_numbers.hpp"
 #include "app/ledger.hpp"
 #include "app/numbers_database.hpp"
 #include "app/numbers_source.hpp"
+#include "app/run_lock.hpp"
 #include "app/settings.hpp"
+#include "core/shown_text.hpp"
 
 namespace labrivo {
 
@@ -70,14 +75,15 @@ int numbers_command(std::ostream& out, std::ostream& err) {
     const auto codes = database.next_free_numbers();
     if (codes.empty()) out << " none issued yet";
     out << "\n";
+    // What the database holds is shown escaped: any client may have written it.
     for (const auto& [code, next] : codes)
-      out << "  " << code << (next > 999999 ? "(none left)" : six(next)) << "\n";
+      out << "  " << zebrant::shown_text(code) << (next > 999999 ? "(none left)" : six(next)) << "\n";
     const auto ranges = database.reserved_not_printed();
     out << "Reserved, not printed:" << (ranges.empty() ? " none" : "") << "\n";
     for (const DatabaseRange& range : ranges) {
-      out << "  " << range.letter_code << six(range.first) << "-" << six(range.last) << "  reserved "
-          << range.reserved_at << " by " << range.user << " on " << range.host << " in " << range.folder
-          << "\n";
+      out << "  " << zebrant::shown_text(range.letter_code) << six(range.first) << "-" << six(range.last)
+          << "  reserved " << range.reserved_at << " by " << zebrant::shown_text(range.user) << " on "
+          << zebrant::shown_text(range.host) << " in " << zebrant::shown_text(range.folder) << "\n";
     }
     if (!ranges.empty())
       out << "Make them with labrivo --reprint FIRST-LAST --code CODE; their numbers are never issued "
@@ -89,15 +95,39 @@ int numbers_command(std::ostream& out, std::ostream& err) {
 int import_ledger_command(const std::string& file, std::ostream& out, std::ostream& err) {
   return reporting_failures(err, [&] {
     const DatabaseSettings settings = required_database();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw RunRefused("Cannot read the ledger '" + file + "'.");
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::vector<LedgerEntry> entries = parse_ledger(content, file);
-    NumbersDatabase database(settings);
+    std::error_code error;
+    if (fs::is_directory(file, error)) {
+      throw RunRefused("Cannot read the ledger '" + file +
+                       "': it is a folder, not a file. Nothing was imported.");
+    }
     const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(file))).parent_path();
-    const int imported = database.import_ledger(entries, folder.string());
-    out << "labrivo: " << count_of(imported, "range", "ranges") << " of " << file
-        << " imported into the numbers " << database.description() << std::endl;
+    // No run may add to the folder's record while it is moved over; a run
+    // holding the lock is named.
+    const RunLock lock(folder);
+    const FolderRecord record = read_folder_record(file);
+    NumbersDatabase database(settings);
+    database.import_folder(record);
+    out << "labrivo: " << count_of(static_cast<long long>(record.ledger.size()), "range", "ranges") << " of "
+        << file << " imported into the numbers " << database.description() << std::endl;
+    for (const LedgerEntry& sheet : record.unrecorded_sheets) {
+      out << "labrivo: the sheet '" << zebrant::shown_text(sheet.file)
+          << "' holds numbers the ledger does not list; they are imported as issued" << std::endl;
+    }
+    // conf.ini's number counts where it lies past every imported range.
+    for (const auto& [code, stored] : record.stored_next) {
+      long long after = 0;
+      for (const auto* entries : {&record.ledger, &record.unrecorded_sheets}) {
+        for (const LedgerEntry& entry : *entries) {
+          if (entry.kind == LedgerKind::issued && label_letter_code(entry.letter_code) == code)
+            after = std::max(after, std::stoll(entry.last) + 1);
+        }
+      }
+      if (stored > after) {
+        out << "labrivo: " << kSettingsFileName << " stores " << code << six(stored)
+            << " as the next free number; the database issues " << code << " numbers from there on"
+            << std::endl;
+      }
+    }
     return 0;
   });
 }

@@ -6,6 +6,7 @@
 #include "app/database_schema.hpp"
 #include "app/issued_numbers.hpp"
 #include "app/settings.hpp"
+#include "core/shown_text.hpp"
 
 namespace labrivo {
 
@@ -14,8 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
-// Ranges listed by name in a refused import; the rest are counted.
-constexpr std::size_t kOverlapsNamed = 20;
 
 // Six digits, as labels carry them.
 std::string six(long long number) { return increment_code("0", number); }
@@ -23,6 +22,22 @@ std::string six(long long number) { return increment_code("0", number); }
 std::string text(long long number) { return std::to_string(number); }
 
 const char* kind_name(LedgerKind kind) { return kind == LedgerKind::issued ? "issued" : "reprint"; }
+
+// A text array as PostgreSQL reads it: {"a","b"}, each element quoted, its
+// quotes and backslashes escaped. One statement takes a whole ledger.
+std::string array_literal(const std::vector<std::string>& values) {
+  std::string literal = "{";
+  for (const std::string& value : values) {
+    if (literal.size() > 1) literal += ',';
+    literal += '"';
+    for (char c : value) {
+      if (c == '"' || c == '\\') literal += '\\';
+      literal += c;
+    }
+    literal += '"';
+  }
+  return literal + "}";
+}
 
 }  // namespace
 
@@ -152,71 +167,102 @@ std::vector<std::pair<std::string, long long>> NumbersDatabase::next_free_number
   return codes;
 }
 
-int NumbersDatabase::import_ledger(const std::vector<LedgerEntry>& entries, const std::string& folder) {
+void NumbersDatabase::import_folder(const FolderRecord& record) {
+  std::vector<const LedgerEntry*> ranges;
+  for (const LedgerEntry& entry : record.ledger) ranges.push_back(&entry);
+  for (const LedgerEntry& entry : record.unrecorded_sheets) ranges.push_back(&entry);
+  std::vector<const LedgerEntry*> issued;
+  for (const LedgerEntry* entry : ranges) {
+    if (entry->kind == LedgerKind::issued) issued.push_back(entry);
+  }
+
   Transaction transaction(connection_);
   // The numbers it moves over must outlive a server crash, as a reservation's do.
   connection_.run("SET LOCAL synchronous_commit = on");
   // Reservations wait until the import is done: what it checks stays true.
   connection_.run("LOCK TABLE labrivo.ranges, labrivo.next_numbers IN SHARE ROW EXCLUSIVE MODE");
   std::vector<std::string> overlaps;
-  std::vector<const LedgerEntry*> issued;
-  for (const LedgerEntry& entry : entries) {
-    if (entry.kind != LedgerKind::issued) continue;
-    issued.push_back(&entry);
-    const std::string code = label_letter_code(entry.letter_code);
-    const QueryResult held = connection_.run(
-        "SELECT first_number, last_number, host, folder, file_name FROM labrivo.ranges"
-        " WHERE letter_code = $1 AND kind = 'issued' AND numbers && int4range($2::integer, $3::integer, '[]')"
-        " ORDER BY first_number",
-        {code, entry.first, entry.last});
-    for (int row = 0; row < held.rows(); ++row) {
-      overlaps.push_back(code + entry.first + "-" + entry.last + " (" + entry.file + ") overlaps " + code +
-                         six(held.number(row, 0)) + "-" + six(held.number(row, 1)) + " in the database (" +
-                         held.text(row, 4) + ", " + held.text(row, 2) + ":" + held.text(row, 3) + ")");
-    }
+  // Every issued range against the database, in one statement.
+  const auto column = [&](const std::vector<const LedgerEntry*>& of, auto field) {
+    std::vector<std::string> values;
+    for (const LedgerEntry* entry : of) values.push_back(field(*entry));
+    return array_literal(values);
+  };
+  const auto code_of = [](const LedgerEntry& entry) { return label_letter_code(entry.letter_code); };
+  const auto first_of = [](const LedgerEntry& entry) { return entry.first; };
+  const auto last_of = [](const LedgerEntry& entry) { return entry.last; };
+  const QueryResult held = connection_.run(
+      "SELECT l.item, r.first_number, r.last_number, r.host, r.folder, r.file_name"
+      " FROM unnest($1::text[], $2::integer[], $3::integer[]) WITH ORDINALITY AS l(code, first, last, item)"
+      " JOIN labrivo.ranges r ON r.letter_code = l.code AND r.kind = 'issued'"
+      " AND r.numbers && int4range(l.first, l.last, '[]') ORDER BY l.item, r.first_number",
+      {column(issued, code_of), column(issued, first_of), column(issued, last_of)});
+  for (int row = 0; row < held.rows(); ++row) {
+    const LedgerEntry& entry = *issued[static_cast<std::size_t>(held.number(row, 0) - 1)];
+    const std::string code = code_of(entry);
+    overlaps.push_back(code + entry.first + "-" + entry.last + " (" + zebrant::shown_text(entry.file) +
+                       ") overlaps " + code + six(held.number(row, 1)) + "-" + six(held.number(row, 2)) +
+                       " in the database (" + zebrant::shown_text(held.text(row, 5)) + ", " +
+                       zebrant::shown_text(held.text(row, 3)) + ":" + zebrant::shown_text(held.text(row, 4)) +
+                       ")");
   }
-  // Two lines of the ledger itself that share numbers.
-  std::sort(issued.begin(), issued.end(), [](const LedgerEntry* a, const LedgerEntry* b) {
-    return std::pair(label_letter_code(a->letter_code), a->first) <
-           std::pair(label_letter_code(b->letter_code), b->first);
+  // Ranges of the folder itself that share numbers: each against the one
+  // reaching furthest before it, so that none behind a long range is missed.
+  std::vector<const LedgerEntry*> sorted = issued;
+  std::sort(sorted.begin(), sorted.end(), [&](const LedgerEntry* a, const LedgerEntry* b) {
+    return std::pair(code_of(*a), a->first) < std::pair(code_of(*b), b->first);
   });
-  for (std::size_t k = 1; k < issued.size(); ++k) {
-    const LedgerEntry& before = *issued[k - 1];
-    const LedgerEntry& entry = *issued[k];
-    if (label_letter_code(before.letter_code) == label_letter_code(entry.letter_code) &&
-        entry.first <= before.last) {
-      const std::string code = label_letter_code(entry.letter_code);
-      overlaps.push_back(code + entry.first + "-" + entry.last + " (" + entry.file + ") overlaps " + code +
-                         before.first + "-" + before.last + " (" + before.file + ") in the same ledger");
+  const auto from_ledger = [&](const LedgerEntry* entry) {
+    return record.ledger.data() <= entry && entry < record.ledger.data() + record.ledger.size();
+  };
+  const LedgerEntry* reach = nullptr;
+  for (const LedgerEntry* entry : sorted) {
+    if (reach && code_of(*reach) == code_of(*entry) && entry->first <= reach->last) {
+      const std::string code = code_of(*entry);
+      overlaps.push_back(code + entry->first + "-" + entry->last + " (" + zebrant::shown_text(entry->file) +
+                         ") overlaps " + code + reach->first + "-" + reach->last + " (" +
+                         zebrant::shown_text(reach->file) + ") in the same " +
+                         (from_ledger(entry) && from_ledger(reach) ? "ledger" : "folder"));
     }
+    if (!reach || code_of(*reach) != code_of(*entry) || entry->last > reach->last) reach = entry;
   }
   if (!overlaps.empty()) {
     std::string message = "The ledger was not imported into the numbers " + description() + ": " +
                           std::to_string(overlaps.size()) +
                           " of its issued ranges overlap numbers already issued:";
-    for (std::size_t k = 0; k < overlaps.size() && k < kOverlapsNamed; ++k) message += "\n  " + overlaps[k];
-    if (overlaps.size() > kOverlapsNamed)
-      message += "\n  and " + std::to_string(overlaps.size() - kOverlapsNamed) + " more";
+    for (const std::string& overlap : overlaps) message += "\n  " + overlap;
     throw ImportRefused(message);
   }
-  std::map<std::string, long long> next;
-  for (const LedgerEntry& entry : entries) {
-    const std::string code = label_letter_code(entry.letter_code);
-    connection_.run(
-        "INSERT INTO labrivo.ranges (letter_code, first_number, last_number, kind, state, user_name, host,"
-        " folder, file_name, reserved_at, saved_at) VALUES ($1, $2, $3, $4, 'saved', $5, $6, $7, $8, $9, $9)",
-        {code, entry.first, entry.last, kind_name(entry.kind), entry.user, entry.host, folder, entry.file,
-         entry.time});
-    if (entry.kind == LedgerKind::issued) next[code] = std::max(next[code], std::stoll(entry.last) + 1);
+
+  connection_.run(
+      "INSERT INTO labrivo.ranges (letter_code, first_number, last_number, kind, state, user_name, host,"
+      " folder, file_name, reserved_at, saved_at)"
+      " SELECT code, first, last, kind, 'saved', user_name, host, $9, file, at::timestamptz, at::timestamptz"
+      " FROM unnest($1::text[], $2::integer[], $3::integer[], $4::text[], $5::text[], $6::text[], $7::text[],"
+      " $8::text[]) AS l(code, first, last, kind, user_name, host, file, at)",
+      {column(ranges, code_of), column(ranges, first_of), column(ranges, last_of),
+       column(ranges, [](const LedgerEntry& entry) { return std::string(kind_name(entry.kind)); }),
+       column(ranges, [](const LedgerEntry& entry) { return entry.user; }),
+       column(ranges, [](const LedgerEntry& entry) { return entry.host; }),
+       column(ranges, [](const LedgerEntry& entry) { return entry.file; }),
+       column(ranges, [](const LedgerEntry& entry) { return entry.time; }), record.folder.string()});
+
+  std::map<std::string, long long> next = record.stored_next;
+  for (const LedgerEntry* entry : issued) {
+    long long& after = next[code_of(*entry)];
+    after = std::max(after, std::stoll(entry->last) + 1);
   }
+  std::vector<std::string> codes, numbers;
   for (const auto& [code, after] : next) {
-    connection_.run(
-        "INSERT INTO labrivo.next_numbers (letter_code, next_free) VALUES ($1, $2) ON CONFLICT (letter_code)"
-        " DO UPDATE SET next_free = greatest(labrivo.next_numbers.next_free, excluded.next_free)",
-        {code, text(after)});
+    codes.push_back(code);
+    numbers.push_back(text(after));
   }
+  connection_.run(
+      "INSERT INTO labrivo.next_numbers (letter_code, next_free)"
+      " SELECT code, next FROM unnest($1::text[], $2::integer[]) AS n(code, next) ON CONFLICT (letter_code)"
+      " DO UPDATE SET next_free = greatest(labrivo.next_numbers.next_free, excluded.next_free)",
+      {array_literal(codes), array_literal(numbers)});
   transaction.commit();
-  return static_cast<int>(entries.size());
 }
 
 }  // namespace labrivo

@@ -13,6 +13,7 @@
 
 #include "app/database_connection.hpp"
 #include "app/database_schema.hpp"
+#include "app/folder_record.hpp"
 #include "app/ledger.hpp"
 #include "app/numbers_source.hpp"
 
@@ -99,11 +100,13 @@ class NumbersDatabase {
   // Every letter code with its next free number.
   std::vector<std::pair<std::string, long long>> next_free_numbers();
 
-  // Copies a folder's ledger into the database in one transaction: each line a
-  // saved range, `folder` as its folder. Refuses (ImportRefused) when an issued
-  // line overlaps what the database holds or another line. Returns the number
-  // of ranges imported.
-  int import_ledger(const std::vector<LedgerEntry>& entries, const std::string& folder);
+  // Moves what a folder counts as issued into the database in one
+  // transaction: each ledger line and each unrecorded sheet a saved range,
+  // `record.folder` as its folder, and each letter code's next free number
+  // past them and past what "conf.ini" stores. Refuses (ImportRefused) when an
+  // issued range overlaps what the database holds or another of the folder's,
+  // naming every one.
+  void import_folder(const FolderRecord& record);
 
  private:
   DatabaseConnection connection_;

@@ -105,6 +105,72 @@ TEST(Ledger, MalformedLinesAreReportedWithTheirLineNumber) {
   }
 }
 
+// The database stores a line's time and letter code as they are: a time that
+// is no moment and a code that is no letter code are refused at their line,
+// as "conf.ini" and --code refuse such a code.
+TEST(Ledger, TimesMustBeRealMomentsAndLetterCodesLetterCodes) {
+  const auto line = [](const std::string& time, const std::string& code) {
+    return std::string(kLedgerHeader) + "\n" + time + ",anna,herb-pc," + code + ",000001,000052,f,issued\n";
+  };
+  const struct {
+    std::string time;
+    std::string code;
+    bool accepted;
+  } cases[] = {
+      {"2024-02-29T23:59:59Z", "XYZ", true},    // a leap year
+      {"2000-02-29T00:00:00Z", "xyz", true},    // divisible by 400; either case
+      {"2016-12-31T23:59:60Z", "", true},       // a leap second; labels of the number alone
+      {"2026-02-29T10:00:00Z", "XYZ", false},   // 2026 is no leap year
+      {"2100-02-29T10:00:00Z", "XYZ", false},   // divisible by 100
+      {"2026-04-31T10:00:00Z", "XYZ", false},   // April has 30 days
+      {"2026-13-01T10:00:00Z", "XYZ", false},   // month 13
+      {"2026-00-10T10:00:00Z", "XYZ", false},   // month 0
+      {"2026-12-00T10:00:00Z", "XYZ", false},   // day 0
+      {"0000-01-01T10:00:00Z", "XYZ", false},   // there is no year 0
+      {"2026-12-01T24:00:00Z", "XYZ", false},   // hour 24
+      {"2026-12-01T10:60:00Z", "XYZ", false},   // minute 60
+      {"2026-12-01T10:00:61Z", "XYZ", false},   // second 61
+      {"2026-12-01T10:00:00Z", "KRT ", false},  // a trailing blank
+      {"2026-12-01T10:00:00Z", "ABCDEFG", false}, {"2026-12-01T10:00:00Z", "K\x1b[2J", false},
+      {"2026-12-01T10:00:00Z", "KR1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time + " " + c.code);
+    try {
+      parse_ledger(line(c.time, c.code), "L");
+      EXPECT_TRUE(c.accepted);
+    } catch (const MalformedLedger& error) {
+      EXPECT_FALSE(c.accepted) << error.what();
+      EXPECT_NE(std::string(error.what()).find("Line 2 of the ledger 'L' has "), std::string::npos);
+    }
+  }
+}
+
+// A file without line ends is refused at its first line, read a piece at a time.
+TEST(Ledger, ALineWithoutEndIsRefusedOnceItPassesFourKilobytes) {
+  TempDir folder;
+  const std::string header = std::string(kLedgerHeader) + "\n";
+  const std::string record = "2026-12-14T09:05:00Z,anna,herb-pc,XYZ,000001,000052,f,issued";
+  write_file(folder.file("long.csv"), header + record + std::string(70000, 'x'));
+  try {
+    read_ledger_file(folder.file("long.csv"));
+    ADD_FAILURE() << "accepted";
+  } catch (const MalformedLedger& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("Line 2 of the ledger '" + folder.file("long.csv") +
+                        "' runs on past 4096 bytes without a line end"),
+              std::string::npos)
+        << error.what();
+  }
+  // 1,000 records (90 KB): one of them straddles the end of the reader's first piece and reads whole.
+  std::string many = header;
+  for (int k = 0; k < 1000; ++k) many += record + "\n";
+  write_file(folder.file("many.csv"), many);
+  const std::vector<LedgerEntry> read = read_ledger_file(folder.file("many.csv"));
+  ASSERT_EQ(read.size(), 1000u);
+  for (const LedgerEntry& entry : read) EXPECT_EQ(ledger_line(entry), record + "\n");
+}
+
 TEST(Ledger, AppendingCreatesTheFileWithItsHeaderAndAddsOneLineAtATime) {
   TempDir folder;
   EXPECT_TRUE(read_ledger(folder.path()).empty());
