@@ -65,10 +65,12 @@ void CommandLine::add_create() {
   create_->add_flag("-c,--compress", args.compress, "Compress output, only recognized if type is svg.");
   create_->add_option("-b,--barcode", args.barcode, "Barcode to use [default: " + args.barcode + "].")
       ->type_name("BARCODE");
-  create_->add_option("--text", args.text, "Text to show under the barcode.")->type_name("TEXT");
+  CLI::Option* text =
+      create_->add_option("--text", args.text, "Text to show under the barcode.")->type_name("TEXT");
   create_->add_option("-t,--type", args.type, "Type of output [default: " + args.type + "].")
       ->type_name("TYPE");
   add_writer_arguments(create_, args.writer);
+  for (const char* flag : {"--no-text", "--show-data"}) text->excludes(create_->get_option(flag));
   add_symbol_options(*create_, args.symbol);
 }
 

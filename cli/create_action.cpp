@@ -1,5 +1,7 @@
 #include "cli/create_action.hpp"
 
+#include <optional>
+
 #include "cli/output_choice.hpp"
 #include "cli/output_path.hpp"
 #include "cli/verify_checks.hpp"
@@ -18,13 +20,18 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   WriterChoice choice = choose_writer(type, args.compress);
   choice.options.update(writer_options(args.writer, type));
   add_writer_options(args.symbol, barcode, choice.options);
+  // An empty --text shows no text, as --no-text does (saving would take it for no text given).
+  std::optional<std::string> text = args.text;
+  if (text && text->empty()) {
+    choice.options.set("write_text", false);
+    text.reset();
+  }
   const std::string output = absolute_output_path(args.output);
   // What the registry's generate does, with the constructor options.
   const std::string file =
       args.verify
-          ? generate_verified(barcode, args.code, choice.writer, output, choice.options, args.text,
-                              constructor)
-          : get(barcode, args.code, choice.writer, constructor)->save(output, choice.options, args.text);
+          ? generate_verified(barcode, args.code, choice.writer, output, choice.options, text, constructor)
+          : get(barcode, args.code, choice.writer, constructor)->save(output, choice.options, text);
   out << "New barcode saved as " << file << ".\n";
 }
 

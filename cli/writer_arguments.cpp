@@ -28,6 +28,12 @@ void add_writer_arguments(CLI::App* command, WriterArguments& arguments) {
   command->add_flag("--snap-to-dots", arguments.snap_to_dots,
                     "Round the module width and the quiet zone to whole dots of the image, so that "
                     "every bar and space of one kind is equally wide.");
+  CLI::Option* no_text = command->add_flag("--no-text", arguments.no_text, "Show no text under the barcode.");
+  command
+      ->add_flag("--show-data", arguments.show_data,
+                 "Show the data under the barcode, also under a QR Code or Data Matrix, which show none "
+                 "unless asked.")
+      ->excludes(no_text);
 }
 
 namespace {
@@ -78,6 +84,9 @@ WriterOptions writer_options(const WriterArguments& arguments, const std::string
     options.set("dpi", dpi);
   }
   if (arguments.snap_to_dots) options.set("snap_to_dots", true);
+  // The symbol's own choice otherwise: linear symbols show their data, matrix symbols nothing.
+  if (arguments.no_text) options.set("write_text", false);
+  if (arguments.show_data) options.set("write_text", true);
   return options;
 }
 

@@ -1,5 +1,5 @@
-// The command line's options for the writer: module size, resolution and dot
-// alignment. `create` adds them to its parser; every other action that draws
+// The command line's options for the writer: module size, resolution, dot
+// alignment and the text under the barcode. `create` adds them to its parser; every other action that draws
 // barcodes (a batch action, say) should do the same, so that all offer the same
 // options with the same checks, and writer options still to come (quiet-zone
 // marks, say) belong here too.
@@ -23,12 +23,15 @@ struct WriterArguments {
   std::optional<std::string> module_height;  // --module-height MM
   std::optional<std::string> dpi;            // --dpi N, image and zpl output only
   bool snap_to_dots = false;                 // --snap-to-dots
+  bool no_text = false;                      // --no-text: no text under the barcode
+  bool show_data = false;                    // --show-data: the data under it, matrix symbols too
 };
 
 // The largest resolution --dpi accepts.
 inline constexpr int kMaxDpi = 2400;
 
-// Adds the options to `command`, filling `arguments` when it is parsed.
+// Adds the options to `command`, filling `arguments` when it is parsed;
+// --no-text and --show-data exclude each other.
 void add_writer_arguments(CLI::App* command, WriterArguments& arguments);
 
 // The writer options that `arguments` asks for, for output of `type` (upper

@@ -54,8 +54,11 @@ RenderOutput MatrixBarcode::render_matrix(double module, int quiet_modules,
     if (const OptionValue* given = writer_options->find("module_width"))
       module = given->as_number("module_width");
   }
-  return render_over_defaults(*this, {{"module_width", module}, {"quiet_zone", module * quiet_modules}},
-                              writer_options, text);
+  // No text unless asked (write_text, or a text): a text under a small symbol
+  // moves the image's middle off it, where some readers start looking.
+  return render_over_defaults(
+      *this, {{"module_width", module}, {"quiet_zone", module * quiet_modules}, {"write_text", false}},
+      writer_options, text);
 }
 
 QRCode::QRCode(std::string code_, std::shared_ptr<BaseWriter> writer_, QrErrorCorrection error_correction_,

@@ -34,7 +34,8 @@ class MatrixBarcode : public Barcode {
   void encode_now();
   // Module width `module` mm and a quiet zone of `quiet_modules` modules,
   // unless the caller's options set them; the quiet zone follows the
-  // caller's module width.
+  // caller's module width. No text is printed unless `write_text` is true in
+  // the caller's options or a text is given.
   RenderOutput render_matrix(double module, int quiet_modules,
                              const std::optional<WriterOptions>& writer_options,
                              const std::optional<std::string>& text);

@@ -79,6 +79,23 @@ TEST_F(CommandLineTest, StandardInputGivesSvgAndCompressedSvg) {
   EXPECT_EQ(zbar_symbols_in_svg(unzipped.out), (std::vector<DecodedSymbol>{{"CODE-39", first}}));
 }
 
+TEST_F(CommandLineTest, TheTextOptionsApplyToEveryLine) {
+  const std::string input = input_of({"ABC-1", "ABC-2"});
+  const CommandResult bare = run_command({ZEBRANT_CLI_PATH, "batch", "-", "bare{line}", "--no-text"}, input);
+  ASSERT_EQ(bare.exit_code, 0) << bare.err;
+  const CommandResult data =
+      run_command({ZEBRANT_CLI_PATH, "batch", "-", "data{line}", "-b", "datamatrix", "--show-data"}, input);
+  ASSERT_EQ(data.exit_code, 0) << data.err;
+  for (const char* line : {"1", "2"}) {
+    EXPECT_EQ(printed_text(read_file(here(std::string("bare") + line + ".svg"))), "");
+    EXPECT_EQ(printed_text(read_file(here(std::string("data") + line + ".svg"))), std::string("ABC-") + line);
+  }
+  const CommandResult both =
+      run_command({ZEBRANT_CLI_PATH, "batch", "-", "x{line}", "--no-text", "--show-data"}, input);
+  EXPECT_EQ(both.exit_code, 2);
+  EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+}
+
 TEST_F(CommandLineTest, AFailingLineIsReportedAndTheOthersAreMade) {
   write_file(here("codes.txt"), input_of({"590123412345", "59012341234", "4006381333931", "12x"}));
   const CommandResult result = run_zebrant({"batch", "codes.txt", "{line}", "-b", "ean13", "--jobs", "2"});

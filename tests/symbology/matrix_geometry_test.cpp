@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -65,10 +66,29 @@ TEST(MatrixSvg, RectanglesDrawExactlyTheDarkModulesWithTheQuietZoneAround) {
   }
 }
 
+TEST(MatrixSvg, NoTextUnlessAskedFor) {
+  // 29 modules of 0.5 mm and the quiet zone of 2 mm all round: 18.5 mm square.
+  const std::string url = "https://example.org/specimen/KRT000417";
+  for (const std::optional<WriterOptions>& options :
+       {std::optional<WriterOptions>{}, std::optional<WriterOptions>{{{"write_text", false}}}}) {
+    const auto svg = std::get<std::string>(get("qr", url)->render(options));
+    EXPECT_TRUE(testing::svg_elements(svg, "text").empty());
+    const testing::SvgElement root = testing::svg_elements(svg, "svg").at(0);
+    EXPECT_EQ(root["width"], SIZE(18.5));
+    EXPECT_EQ(root["height"], SIZE(18.5));
+  }
+  // a text given is asked for, and so is an empty one, which prints nothing
+  const auto given = std::get<std::string>(get("datamatrix", "A")->render(std::nullopt, std::string("KRT")));
+  EXPECT_EQ(testing::svg_elements(given, "text").at(0).text, "KRT");
+  const auto empty = std::get<std::string>(get("datamatrix", "A")->render(std::nullopt, std::string()));
+  EXPECT_TRUE(testing::svg_elements(empty, "text").empty());
+}
+
 TEST(MatrixSvg, TheTextSitsUnderTheSymbolAndWidensTheCanvasWhenItMust) {
   // 38 characters of 0.602 em at 10 pt (3.528 mm) and half an em each side: 84.23 mm.
   const std::string url = "https://example.org/specimen/KRT000417";
-  const auto svg = std::get<std::string>(get("qr", url)->render());
+  const WriterOptions with_text{{"write_text", true}};
+  const auto svg = std::get<std::string>(get("qr", url)->render(with_text));
   const testing::SvgElement root = testing::svg_elements(svg, "svg").at(0);
   const double width = mm(root["width"]);
   EXPECT_NEAR(width, 38 * 0.602 * 3.52777778 + 3.52777778, 0.002);
@@ -81,11 +101,13 @@ TEST(MatrixSvg, TheTextSitsUnderTheSymbolAndWidensTheCanvasWhenItMust) {
   const ModulePattern expected = get("qr", url)->build();
   EXPECT_EQ(matrix_of_svg(svg, 0.5, (width - 14.5) / 2, 2, 29, 29), expected);
   // A short text leaves the quiet zone as it is; the caller's quiet zone and module width hold.
-  const auto short_text = std::get<std::string>(get("qr", "1")->render());
+  const auto short_text = std::get<std::string>(get("qr", "1")->render(with_text));
   EXPECT_EQ(testing::svg_elements(short_text, "svg").at(0)["width"], SIZE(2 * 2 + 21 * 0.5));
-  const auto own = std::get<std::string>(get("qr", "1")->render(WriterOptions{{"module_width", 0.3}}));
+  const auto own = std::get<std::string>(
+      get("qr", "1")->render(WriterOptions{{"module_width", 0.3}, {"write_text", true}}));
   EXPECT_EQ(testing::svg_elements(own, "svg").at(0)["width"], SIZE(2 * 4 * 0.3 + 21 * 0.3));
-  const auto own_zone = std::get<std::string>(get("qr", "1")->render(WriterOptions{{"quiet_zone", 1.0}}));
+  const auto own_zone =
+      std::get<std::string>(get("qr", "1")->render(WriterOptions{{"quiet_zone", 1.0}, {"write_text", true}}));
   EXPECT_EQ(testing::svg_elements(own_zone, "svg").at(0)["width"], SIZE(2 * 1.0 + 21 * 0.5));
 }
 
@@ -126,11 +148,16 @@ TEST(MatrixRaster, SnappedModulesAreWholeDotsInBothDirections) {
 }
 
 TEST(MatrixRaster, DefaultsAtThreeHundredDots) {
-  // QR "1": 21 modules of 0.5 mm and 2 mm either side, 14.5 mm: 171.26 dots. The
-  // text "1" at 20 dots stays inside; it adds 10 pt / 2 and 5 mm below.
+  // QR "1": 21 modules of 0.5 mm and 2 mm either side, 14.5 mm: 171.26 dots,
+  // square without text. Asked for, the text "1" at 20 dots stays inside; it
+  // adds 10 pt / 2 and 5 mm below.
   const Image qr = std::get<Image>(get("qr", "1", std::make_shared<ImageWriter>())->render());
   EXPECT_EQ(qr.width(), 171);
-  EXPECT_EQ(qr.height(), static_cast<int>((14.5 + 10 * 0.352777778 / 2 + 5) * 300 / 25.4));
+  EXPECT_EQ(qr.height(), 171);
+  const Image qr_text = std::get<Image>(
+      get("qr", "1", std::make_shared<ImageWriter>())->render(WriterOptions{{"write_text", true}}));
+  EXPECT_EQ(qr_text.width(), 171);
+  EXPECT_EQ(qr_text.height(), static_cast<int>((14.5 + 10 * 0.352777778 / 2 + 5) * 300 / 25.4));
   // Data Matrix "A": 10 modules of 0.4 mm and 0.4 mm either side, 4.8 mm: 56.69 dots.
   const Image dm = std::get<Image>(
       get("datamatrix", "A", std::make_shared<ImageWriter>())->render(WriterOptions{{"write_text", false}}));
