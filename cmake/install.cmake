@@ -79,7 +79,10 @@ list(JOIN ZEBRANT_PC_LIBRARIES " " ZEBRANT_PC_LIBS)
 configure_file(cmake/zebrant.pc.in ${PROJECT_BINARY_DIR}/zebrant.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zebrant.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# cpack -G DEB (in the build folder): programs, library, headers, font and manual pages.
+# cpack -G DEB (in the build folder): one package "zebrant" of the programs,
+# library, headers, font and manual pages, and one "python3-zebrant" of the
+# Python module (install component "python") where the build has it. CPack is
+# included at the end of the top CMakeLists.txt, once every component is known.
 set(CPACK_PACKAGE_NAME zebrant)
 set(CPACK_PACKAGE_VENDOR "Zebrant developers")
 set(CPACK_PACKAGE_CONTACT "Zebrant developers <zebrant@localhost>")
@@ -92,4 +95,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What a program that links the static library needs besides.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "pkg-config, zlib1g-dev, libfreetype-dev, libpng-dev, libjpeg-dev, libtiff-dev, libgif-dev, libdeflate-dev, libcairo2-dev, libzxing-dev")
-include(CPack)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zebrant)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zebrant)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Zebrant barcodes from Python: the zebrant module")
+# Its Depends are set in python/CMakeLists.txt, which knows the interpreter.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-numpy")

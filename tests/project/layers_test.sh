@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layers point down only. A file of a folder includes project headers only
-# from the folders allowed below. The program folders (cli/, app/) use the
-# library through its public headers (cmake/public_headers.cmake), and a
-# public header includes only public headers. Argument: the source folder.
+# from the folders allowed below. The program folders (cli/, app/) and the
+# Python module (python/) use the library through its public headers
+# (cmake/public_headers.cmake), and a public header includes only public
+# headers. Argument: the source folder.
 set -euo pipefail
 cd "$1"
 
@@ -68,7 +69,7 @@ only_public() {
     status=1
   done < <(grep -nE '^\s*#\s*include\s*"(core|writer|symbology|zebrant)/' "$@" /dev/null || true)
 }
-only_public $(find cli app -name '*.hpp' -o -name '*.cpp')
+only_public $(find cli app python -name '*.hpp' -o -name '*.cpp')
 only_public $(echo "$public" | grep -v '^zebrant/build_config' | sed 's|^zebrant/zebrant.hpp$|include/zebrant/zebrant.hpp|')
-[ $status = 0 ] && echo "layers: core < writer < symbology < public headers < cli, app; in writer/, imaging and decoder < the writers; no include loops; http alone"
+[ $status = 0 ] && echo "layers: core < writer < symbology < public headers < cli, app, python; in writer/, imaging and decoder < the writers; no include loops; http alone"
 exit $status

@@ -154,11 +154,12 @@ TEST(FontLocation, TheFontIsFoundBesideTheWriter) {
 
 TEST(FontLocation, AnInstalledProgramLooksInTheDataFolderBesideItFirst) {
   const auto candidates = font_folder_candidates();
-  ASSERT_EQ(candidates.size(), 3u);
+  ASSERT_EQ(candidates.size(), 4u);
   const fs::path program = fs::read_symlink("/proc/self/exe");
   EXPECT_EQ(candidates[0], (program.parent_path() / ".." / "share" / "zebrant").lexically_normal());
   EXPECT_EQ(candidates[1], fs::path(build_config::build_font_dir));
   EXPECT_EQ(candidates[2], fs::path(build_config::install_font_dir));
+  EXPECT_EQ(candidates[3], fs::path(build_config::system_font_dir));
 
   TempDir dir;
   const fs::path first = dir.path() / "first", second = dir.path() / "second", last = dir.path() / "last";

@@ -19,6 +19,7 @@ std::vector<fs::path> font_folder_candidates() {
   }
   folders.emplace_back(fs::path(build_config::build_font_dir).lexically_normal());
   folders.emplace_back(fs::path(build_config::install_font_dir).lexically_normal());
+  folders.emplace_back(fs::path(build_config::system_font_dir).lexically_normal());
   return folders;
 }
 

@@ -1,6 +1,6 @@
 // Where the raster writer finds its font at run time, without the user setting
-// anything: beside an installed program, in the build tree, or in the
-// installation folder.
+// anything: beside an installed program, in the build tree, in the
+// installation folder, or where the system keeps the font the build copied.
 #pragma once
 
 #include <filesystem>

@@ -1,0 +1,61 @@
+#include "barcode_object.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <variant>
+
+#include "symbology/read_back.hpp"
+#include "symbology/registry.hpp"
+
+namespace zebrant::python {
+
+BarcodeObject::BarcodeObject(std::string symbology, std::string data, SymbolSettings settings)
+    : symbology_(std::move(symbology)),
+      data_(std::move(data)),
+      settings_(std::move(settings)),
+      symbol_(get(symbology_, data_, nullptr, settings_.constructor)),
+      full_code_(symbol_->get_fullcode()),
+      description_(symbol_->repr()) {
+  if (settings_.verify) verify();
+}
+
+std::string BarcodeObject::file_bytes(const OutputType& type, std::optional<double> dpi) {
+  const WriterOptions options = writer_options_for(type, settings_.writer, dpi ? dpi : settings_.dpi);
+  const std::lock_guard lock(mutex_);
+  symbol_->writer = make_writer(type);
+  const RenderOutput output = symbol_->render(options, settings_.text);
+  std::optional<BaseWriter::OutputFile> file = symbol_->writer->output_file("barcode", output);
+  if (!file) throw std::logic_error("The " + std::string(type.name) + " writer made no file.");
+  return std::move(file->bytes);
+}
+
+void BarcodeObject::verify() {
+  const OutputType& png = output_type("png");
+  const WriterOptions options = writer_options_for(png, settings_.writer, settings_.dpi);
+  const std::lock_guard lock(mutex_);
+  symbol_->writer = make_writer(png);
+  const RenderOutput output = symbol_->render(options, settings_.text);
+  const Image* image = std::get_if<Image>(&output);
+  if (image == nullptr) throw std::logic_error("The raster writer drew no image.");
+  verify_read_back(*symbol_, *image);
+}
+
+const ModuleMatrix& BarcodeObject::modules() {
+  const std::lock_guard lock(mutex_);
+  if (!modules_) {
+    const ModulePattern pattern = symbol_->build();
+    ModuleMatrix matrix;
+    matrix.rows = pattern.size();
+    for (const std::string& line : pattern) matrix.columns = std::max(matrix.columns, line.size());
+    matrix.cells.assign(matrix.rows * matrix.columns, 0);
+    for (std::size_t row = 0; row < matrix.rows; ++row) {
+      for (std::size_t column = 0; column < pattern[row].size(); ++column) {
+        matrix.cells[row * matrix.columns + column] = pattern[row][column] == '1' ? 1 : 0;
+      }
+    }
+    modules_ = std::move(matrix);
+  }
+  return *modules_;
+}
+
+}  // namespace zebrant::python

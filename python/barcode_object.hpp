@@ -1,0 +1,59 @@
+// One barcode of the Python module: the library's symbol with the settings it
+// was created with, rendered to any output type on demand. Renders of one
+// barcode take turns (a symbol renders through one writer at a time); renders
+// of different barcodes run at once. Nothing here holds Python's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output_types.hpp"
+#include "symbol_settings.hpp"
+#include "symbology/base.hpp"
+
+namespace zebrant::python {
+
+// The modules as a matrix of bytes, 1 for a bar (dark) module and 0 for a
+// space, row after row; a linear symbol has one row.
+struct ModuleMatrix {
+  std::vector<std::uint8_t> cells;
+  std::size_t rows = 0, columns = 0;
+};
+
+class BarcodeObject {
+ public:
+  // Builds the symbol: throws what the symbology throws for a code it refuses.
+  BarcodeObject(std::string symbology, std::string data, SymbolSettings settings);
+
+  const std::string& symbology() const { return symbology_; }
+  const std::string& data() const { return data_; }
+  // The full code, check characters included.
+  const std::string& full_code() const { return full_code_; }
+  // The library's debug form of the symbol, "<ClassName('fullcode')>".
+  const std::string& description() const { return description_; }
+
+  // The bytes of the file of `type`: a document or an encoded image. `dpi`
+  // overrides the resolution given at creation.
+  std::string file_bytes(const OutputType& type, std::optional<double> dpi = std::nullopt);
+
+  // Reads a raster render back and throws ReadBackError (or NotReadableError,
+  // DecoderUnavailableError) when it does not read as its data.
+  void verify();
+
+  // Made once, on first use.
+  const ModuleMatrix& modules();
+
+ private:
+  std::mutex mutex_;
+  std::string symbology_, data_;
+  SymbolSettings settings_;
+  std::unique_ptr<Barcode> symbol_;
+  std::string full_code_, description_;
+  std::optional<ModuleMatrix> modules_;
+};
+
+}  // namespace zebrant::python

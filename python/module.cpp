@@ -1,0 +1,223 @@
+// The Python module zebrant (its compiled part, zebrant._zebrant): symbologies(),
+// create() and its Barcode, batch() and verify(), and the exceptions. Every
+// render and batch lets go of Python's lock, so that threads draw at once.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "barcode_object.hpp"
+#include "batch_run.hpp"
+#include "errors.hpp"
+#include "output_types.hpp"
+#include "symbol_settings.hpp"
+#include "symbology/registry.hpp"
+#include "writer/file_output.hpp"
+#include "zebrant/build_config.hpp"
+
+namespace py = pybind11;
+using zebrant::python::BarcodeObject;
+
+namespace {
+
+// The bytes of a file of `type`, made without Python's lock.
+std::string render(BarcodeObject& barcode, std::string_view type, std::optional<double> dpi = std::nullopt) {
+  const zebrant::python::OutputType& output = zebrant::python::output_type(type);
+  const py::gil_scoped_release unlocked;
+  return barcode.file_bytes(output, dpi);
+}
+
+py::bytes as_bytes(const std::string& bytes) { return py::bytes(bytes.data(), bytes.size()); }
+
+// The buffer of Barcode.modules: read-only bytes, rows by columns, which
+// numpy.asarray views without a copy. It keeps its barcode alive.
+struct Modules {
+  py::object owner;
+  const zebrant::python::ModuleMatrix* matrix;
+};
+
+std::unique_ptr<BarcodeObject> create(const std::string& symbology, const std::string& data,
+                                      const py::kwargs& options) {
+  const zebrant::BarcodeClass& kind = zebrant::get_class(symbology);
+  zebrant::python::SymbolSettings settings =
+      zebrant::python::symbol_settings(kind, symbology, options, "create");
+  const py::gil_scoped_release unlocked;
+  return std::make_unique<BarcodeObject>(symbology, data, std::move(settings));
+}
+
+py::tuple batch(const py::iterable& lines, const std::string& pattern, const std::string& symbology,
+                std::optional<unsigned> jobs, const std::string& type, const py::kwargs& options) {
+  const zebrant::BarcodeClass& kind = zebrant::get_class(symbology);
+  const zebrant::python::SymbolSettings settings =
+      zebrant::python::symbol_settings(kind, symbology, options, "batch");
+  const zebrant::python::OutputType& output = zebrant::python::output_type(type);
+  std::vector<std::string> codes;
+  for (const py::handle line : lines) {
+    if (!py::isinstance<py::str>(line)) {
+      throw py::type_error("batch() takes lines of str, not " +
+                           std::string(py::str(py::type::of(line).attr("__name__"))) + ".");
+    }
+    codes.push_back(line.cast<std::string>());
+  }
+  zebrant::python::BatchOutcome outcome;
+  {
+    const py::gil_scoped_release unlocked;
+    outcome = zebrant::python::run_batch(codes, pattern, symbology, output, settings, jobs.value_or(0));
+  }
+  py::list failed;
+  for (const auto& failure : outcome.failed)
+    failed.append(py::make_tuple(failure.line, failure.code, failure.message));
+  return py::make_tuple(py::cast(outcome.files), failed);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_zebrant, module) {
+  module.doc() =
+      "Barcodes: every symbology of the Zebrant library, drawn as SVG, PNG and other images, PDF, EPS "
+      "and ZPL.";
+  zebrant::python::register_errors(module);
+  module.attr("__version__") = zebrant::version;
+
+  module.def(
+      "symbologies", [] { return zebrant::PROVIDED_BARCODES; },
+      "The registry names of every symbology, sorted: the names create() and batch() take.");
+  module.def(
+      "output_types",
+      [] {
+        std::vector<std::string> names;
+        for (const auto& type : zebrant::python::output_types()) names.emplace_back(type.name);
+        return names;
+      },
+      "The output types this build can write, by the names Barcode.save() and batch() take.");
+
+  py::class_<Modules>(module, "Modules", py::buffer_protocol(),
+                      "The modules of a barcode as a read-only buffer of bytes, rows by columns: 1 for a bar "
+                      "(dark) module, 0 for a space. numpy.asarray() views it without a copy.")
+      .def_buffer([](Modules& modules) {
+        const auto& matrix = *modules.matrix;
+        return py::buffer_info(
+            const_cast<std::uint8_t*>(matrix.cells.data()), sizeof(std::uint8_t),
+            py::format_descriptor<std::uint8_t>::format(), 2,
+            {static_cast<py::ssize_t>(matrix.rows), static_cast<py::ssize_t>(matrix.columns)},
+            {static_cast<py::ssize_t>(matrix.columns), py::ssize_t{1}}, /*readonly=*/true);
+      })
+      .def_property_readonly(
+          "shape",
+          [](const Modules& modules) {
+            return py::make_tuple(modules.matrix->rows, modules.matrix->columns);
+          },
+          "(rows, columns).");
+
+  py::class_<BarcodeObject>(module, "Barcode",
+                            "A barcode made by zebrant.create(): its symbol, drawn to any output on demand.")
+      .def_property_readonly("symbology", &BarcodeObject::symbology, "The registry name it was created with.")
+      .def_property_readonly("data", &BarcodeObject::data, "The code as it was given.")
+      .def_property_readonly("text", &BarcodeObject::full_code,
+                             "The full code, check characters included: the text printed under the bars "
+                             "unless text= or no_text= was given.")
+      .def_property_readonly(
+          "modules",
+          [](py::object self) {
+            auto& barcode = self.cast<BarcodeObject&>();
+            const zebrant::python::ModuleMatrix* matrix;
+            {
+              const py::gil_scoped_release unlocked;
+              matrix = &barcode.modules();
+            }
+            return Modules{std::move(self), matrix};
+          },
+          "The modules as a read-only buffer (zebrant.Modules), rows by columns, 1 for a bar module.")
+      .def(
+          "svg", [](BarcodeObject& barcode) { return render(barcode, "svg"); }, "The SVG document, as text.")
+      .def(
+          "png",
+          [](BarcodeObject& barcode, std::optional<double> dpi) {
+            return as_bytes(render(barcode, "png", dpi));
+          },
+          py::arg("dpi") = py::none(),
+          "The PNG image at `dpi` dots per inch (1 to 2400; 300 unless create() was given dpi=).")
+      .def(
+          "pdf", [](BarcodeObject& barcode) { return as_bytes(render(barcode, "pdf")); },
+          "A PDF document of one page the symbol's size, text as real text.")
+      .def(
+          "eps", [](BarcodeObject& barcode) { return as_bytes(render(barcode, "eps")); },
+          "An Encapsulated PostScript file of the symbol.")
+      .def(
+          "zpl",
+          [](BarcodeObject& barcode, std::optional<double> dpi) { return render(barcode, "zpl", dpi); },
+          py::arg("dpi") = py::none(),
+          "A ZPL label for a thermal printer of `dpi` dots per inch (203, 300 or 600; 203 unless create() "
+          "was "
+          "given dpi=).")
+      .def(
+          "render",
+          [](BarcodeObject& barcode, const std::string& type, std::optional<double> dpi) {
+            return as_bytes(render(barcode, type, dpi));
+          },
+          py::arg("type"), py::arg("dpi") = py::none(),
+          "The bytes of the file of any output type (zebrant.output_types()).")
+      .def(
+          "save",
+          [](BarcodeObject& barcode, const std::filesystem::path& path, std::optional<std::string> type,
+             std::optional<double> dpi) {
+            const auto& output = type ? zebrant::python::output_type(*type)
+                                      : zebrant::python::output_type_of_path(path.string());
+            const py::gil_scoped_release unlocked;
+            zebrant::write_file_atomically(path.string(), barcode.file_bytes(output, dpi));
+            return path;
+          },
+          py::arg("path"), py::arg("type") = py::none(), py::arg("dpi") = py::none(),
+          "Writes the barcode to `path`, whole or not at all, as `type` or else the type its extension "
+          "names; "
+          "returns the path.")
+      .def(
+          "verify",
+          [](BarcodeObject& barcode) {
+            const py::gil_scoped_release unlocked;
+            barcode.verify();
+          },
+          "Reads an image of the barcode back; raises ReadBackError when it does not read as its data.")
+      .def(
+          "_repr_svg_", [](BarcodeObject& barcode) { return render(barcode, "svg"); },
+          "The SVG document, for Jupyter.")
+      .def(
+          "_repr_png_", [](BarcodeObject& barcode) { return as_bytes(render(barcode, "png")); },
+          "The PNG image, for Jupyter.")
+      .def("__str__", &BarcodeObject::full_code, "The full code.")
+      .def(
+          "__repr__",
+          [](const BarcodeObject& barcode) {
+            return "zebrant.create(" + std::string(py::repr(py::str(barcode.symbology()))) + ", " +
+                   std::string(py::repr(py::str(barcode.data()))) + ")";
+          },
+          "How it was created.");
+
+  module.def(
+      "create", &create, py::arg("symbology"), py::arg("data"),
+      "Makes a barcode of `symbology` (see symbologies()) for `data`. Options, as the command line's "
+      "with underscores: module_width, module_height, quiet_zone, font_size, text_distance, background, "
+      "foreground, center_text, snap_to_dots, quiet_zone_marks, text, no_text, dpi, verify, guard_bars, "
+      "addon, bearer_bars, error_correction, qr_version, matrix_size, and a symbology's own constructor "
+      "options (add_checksum, ...).");
+  module.def("_batch", &batch, py::arg("lines"), py::arg("pattern"), py::arg("symbology"), py::arg("jobs"),
+             py::arg("type"), "The compiled part of zebrant.batch().");
+  module.def(
+      "verify",
+      [](const std::string& symbology, const std::string& data, const py::kwargs& options) {
+        const zebrant::BarcodeClass& kind = zebrant::get_class(symbology);
+        zebrant::python::SymbolSettings settings =
+            zebrant::python::symbol_settings(kind, symbology, options, "verify");
+        const py::gil_scoped_release unlocked;
+        BarcodeObject(symbology, data, std::move(settings)).verify();
+      },
+      py::arg("symbology"), py::arg("data"),
+      "Draws the barcode as create() would and reads the image back; raises ReadBackError when it does not "
+      "read as its data, NotReadableError for a symbology the decoder cannot read.");
+  module.def(
+      "cores", [] { return std::max(1u, std::thread::hardware_concurrency()); },
+      "The number of cores batch() uses when jobs is not given.");
+}
