@@ -39,7 +39,7 @@ class CMakeBuild(build_ext):
             "cmake", "-S", str(ROOT), "-B", str(build),
             "-DCMAKE_BUILD_TYPE=Release",
             f"-DZEBRANT_PYTHON={sys.executable}",
-            "-DZEBRANT_WITH_CLI=OFF", "-DZEBRANT_WITH_APP=OFF",
+            "-DZEBRANT_WITH_CLI=OFF", "-DZEBRANT_WITH_APP=OFF", "-DZEBRANT_WITH_HTTP=OFF",
             "-DZEBRANT_BUILD_TESTS=OFF", "-DZEBRANT_BUILD_BENCH=OFF",
         ]
         if shutil.which("ninja"):

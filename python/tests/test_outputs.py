@@ -15,8 +15,8 @@ from conftest import (dmtx_readings, image_of, pdf_info, png_of_eps, png_of_pdf,
                       zxing_readings)
 
 # Symbology, code, and what zxing-cpp reads: its format and text, worked out by
-# hand (check digits included; GS1 Data Matrix without parentheses, as the
-# decoder reports element strings there). None: no decoder reads it.
+# hand (check digits included; GS1 symbols as their element strings without
+# parentheses, as this decoder reports them). None: no decoder reads it.
 SAMPLES = [
     ("code128", "KRT-000417", ("Code128", "KRT-000417")),
     ("code39", "HERB000123", ("Code39", "HERB000123W")),
@@ -26,7 +26,7 @@ SAMPLES = [
     ("ean14", "1234567890123", None),
     ("ean8", "9638507", ("EAN8", "96385074")),
     ("gs1", "978316148410", ("EAN13", "9783161484100")),
-    ("gs1_128", "(01)09501101530003(17)261231", ("Code128", "(01)09501101530003(17)261231")),
+    ("gs1_128", "(01)09501101530003(17)261231", ("Code128", "010950110153000317261231")),
     ("gs1_datamatrix", "(01)09501101530003(10)AB12", ("DataMatrix", "010950110153000310AB12")),
     ("gtin", "1234567890123", None),
     ("isbn", "978-3-16-148410", ("EAN13", "9783161484100")),
