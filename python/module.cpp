@@ -118,7 +118,7 @@ PYBIND11_MODULE(_zebrant, module) {
       .def_property_readonly("data", &BarcodeObject::data, "The code as it was given.")
       .def_property_readonly("text", &BarcodeObject::full_code,
                              "The full code, check characters included: the text printed under the bars "
-                             "unless text= or no_text= was given.")
+                             "unless text=, no_text= or show_data= says otherwise.")
       .def_property_readonly(
           "modules",
           [](py::object self) {
@@ -200,7 +200,8 @@ PYBIND11_MODULE(_zebrant, module) {
       "create", &create, py::arg("symbology"), py::arg("data"),
       "Makes a barcode of `symbology` (see symbologies()) for `data`. Options, as the command line's "
       "with underscores: module_width, module_height, quiet_zone, font_size, text_distance, background, "
-      "foreground, center_text, snap_to_dots, quiet_zone_marks, text, no_text, dpi, verify, guard_bars, "
+      "foreground, center_text, snap_to_dots, quiet_zone_marks, text, no_text, show_data, dpi, verify, "
+      "guard_bars, "
       "addon, bearer_bars, error_correction, qr_version, matrix_size, and a symbology's own constructor "
       "options (add_checksum, ...).");
   module.def("_batch", &batch, py::arg("lines"), py::arg("pattern"), py::arg("symbology"), py::arg("jobs"),

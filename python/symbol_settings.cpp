@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace zebrant::python {
 
@@ -9,7 +10,7 @@ namespace py = pybind11;
 
 namespace {
 
-enum class Goes { Writer, Constructor, Text, NoText, Dpi, Verify, QuietZoneMarks };
+enum class Goes { Writer, Constructor, Text, NoText, ShowData, Dpi, Verify, QuietZoneMarks };
 enum class Kind { Length, NonNegativeLength, Number, Bool, Text, Whole };
 
 struct OptionRow {
@@ -32,6 +33,7 @@ constexpr OptionRow kOptions[] = {
     {"quiet_zone_marks", "quiet_zone_marks", Goes::QuietZoneMarks, Kind::Bool},
     {"text", "text", Goes::Text, Kind::Text},
     {"no_text", "write_text", Goes::NoText, Kind::Bool},
+    {"show_data", "write_text", Goes::ShowData, Kind::Bool},
     {"dpi", "dpi", Goes::Dpi, Kind::Number},
     {"verify", "verify", Goes::Verify, Kind::Bool},
     {"guard_bars", "guard_bars", Goes::Constructor, Kind::Bool},
@@ -120,6 +122,8 @@ OptionValue plain_value(std::string_view name, const py::handle& value) {
 SymbolSettings symbol_settings(const BarcodeClass& symbology, std::string_view registry_name,
                                const py::kwargs& options, std::string_view function) {
   SymbolSettings settings;
+  // Of text, no_text and show_data, those given (the flags when true).
+  std::vector<std::string> text_choices;
   for (const auto& [key, value] : options) {
     const std::string name = key.cast<std::string>();
     const OptionRow* row = row_named(name);
@@ -144,10 +148,20 @@ SymbolSettings symbol_settings(const BarcodeClass& symbology, std::string_view r
         settings.writer.set(std::string(row->library_name), checked);
         break;
       case Goes::Text:
-        settings.text = checked.as_text();
+        text_choices.push_back(name);
+        // An empty text shows none, as no_text does.
+        if (checked.as_text().empty()) {
+          settings.writer.set("write_text", false);
+        } else {
+          settings.text = checked.as_text();
+        }
         break;
       case Goes::NoText:
-        if (checked.as_bool()) settings.writer.set(std::string(row->library_name), false);
+      case Goes::ShowData:
+        if (checked.as_bool()) {
+          text_choices.push_back(name);
+          settings.writer.set(std::string(row->library_name), row->goes == Goes::ShowData);
+        }
         break;
       case Goes::Dpi:
         settings.dpi = checked.as_number();
@@ -157,8 +171,9 @@ SymbolSettings symbol_settings(const BarcodeClass& symbology, std::string_view r
         break;
     }
   }
-  if (settings.text && settings.writer.contains("write_text")) {
-    throw std::invalid_argument("Options text and no_text exclude each other.");
+  if (text_choices.size() > 1) {
+    throw std::invalid_argument("Options " + text_choices[0] + " and " + text_choices[1] +
+                                " exclude each other.");
   }
   return settings;
 }

@@ -19,8 +19,8 @@ def test_every_code_becomes_its_file_and_failures_keep_their_lines(tmp_path):
 
 def test_a_batch_takes_any_iterable_and_the_options_of_create(tmp_path):
     codes = (f"KRT{n:06d}" for n in range(1, 121))  # a generator, read once
-    result = zebrant.batch(codes, str(tmp_path / "dm-{line}"), "datamatrix", type="png", no_text=True,
-                           module_width=0.5, dpi=200)
+    result = zebrant.batch(codes, str(tmp_path / "dm-{line}"), "datamatrix", type="png", module_width=0.5,
+                           dpi=200)
     assert result.saved == 120 and result.failed == []
     assert result.files[0] == str(tmp_path / "dm-001.png") and result.files[-1] == str(tmp_path / "dm-120.png")
     last = image_of(open(result.files[-1], "rb").read())

@@ -33,14 +33,13 @@ def test_the_installed_module_works_from_a_clean_folder(site, tmp_path):
     clean.mkdir()
     environment = {"PATH": os.environ["PATH"], "PYTHONPATH": str(site), "PYTHONDONTWRITEBYTECODE": "1"}
     script = ("import zebrant; print(zebrant.__file__); "
-              "open('a.png','wb').write(zebrant.create('datamatrix','KRT000417', no_text=True).png()); "
-              "open('b.png','wb').write(zebrant.create('datamatrix','KRT000417').png())")
+              "open('a.png','wb').write(zebrant.create('datamatrix','KRT000417').png())")
     ran = subprocess.run(["/usr/bin/python3", "-c", script], cwd=clean, env=environment, check=True,
                          capture_output=True, text=True)
     assert ran.stdout.strip() == str(site / "zebrant" / "__init__.py")
-    plain = image_of((clean / "a.png").read_bytes())
-    assert zxing_readings(plain) == [("DataMatrix", "KRT000417")] and dmtx_readings(plain) == ["KRT000417"]
-    assert dmtx_readings(image_of((clean / "b.png").read_bytes())) == ["KRT000417"]
+    drawn = image_of((clean / "a.png").read_bytes())
+    assert zxing_readings(drawn) == [("DataMatrix", "KRT000417")] and dmtx_readings(drawn) == ["KRT000417"]
+    assert sorted(p.name for p in clean.iterdir()) == ["a.png"]
 
 
 def test_every_public_name_has_a_docstring_and_a_stub(site):

@@ -15,7 +15,7 @@ def calls(count):
     for n in range(count):
         step = n % 5
         if step == 0:
-            zebrant.create("datamatrix", f"KRT{n:06d}", no_text=True).png(dpi=100)
+            zebrant.create("datamatrix", f"KRT{n:06d}", show_data=True).png(dpi=100)
         elif step == 1:
             zebrant.create("code128", f"K{n}", text="x").svg()
         elif step == 2:

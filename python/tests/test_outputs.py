@@ -48,13 +48,6 @@ def test_the_samples_cover_every_symbology():
     assert sorted(IDS) == zebrant.symbologies()
 
 
-def options_for_zxing(symbology):
-    # zxing-cpp 1.4 does not find a plain Data Matrix with its text under it
-    # (the text moves the image's centre off the symbol); libdmtx reads it as
-    # it is drawn, in test_data_matrix_reads_back_as_drawn.
-    return {"no_text": True} if symbology == "datamatrix" else {}
-
-
 def expect_reading(image, symbology, expected):
     if expected is None:
         assert zxing_readings(image) == []
@@ -67,23 +60,33 @@ def expect_reading(image, symbology, expected):
 @pytest.mark.parametrize("symbology, code, expected", SAMPLES, ids=IDS)
 @pytest.mark.parametrize("kind", RASTER_TYPES)
 def test_every_symbology_reads_back_from_every_image_type(symbology, code, expected, kind):
-    barcode = zebrant.create(symbology, code, **options_for_zxing(symbology))
+    barcode = zebrant.create(symbology, code)
     data = barcode.render(kind)
     assert PIL.Image.open(io.BytesIO(data)).format == {"jpg": "JPEG", "tif": "TIFF"}.get(kind, kind.upper())
     image = image_of(data)
     expect_reading(image, symbology, expected)
 
 
-@pytest.mark.parametrize("symbology, code", [("datamatrix", "KRT000417"), ("gs1_datamatrix", "(01)09501101530003")])
-def test_data_matrix_reads_back_as_drawn(symbology, code):
-    # The first check the module's users make, at the defaults.
-    png = zebrant.create(symbology, code).png()
-    assert dmtx_readings(image_of(png)) == [code.replace("(", "").replace(")", "")]
+@pytest.mark.parametrize("symbology, code", [("datamatrix", "KRT000417"), ("qr", "KRT000417")])
+def test_matrix_symbols_print_their_data_only_when_asked(symbology, code):
+    # Without text by default; show_data prints the data under the symbol,
+    # which makes the image taller, and both read back either way.
+    plain, shown = zebrant.create(symbology, code), zebrant.create(symbology, code, show_data=True)
+    assert "<text" not in plain.svg() and ">KRT000417</text>" in shown.svg()
+    plain_image, shown_image = image_of(plain.png()), image_of(shown.png())
+    assert shown_image.height > plain_image.height and shown_image.width >= plain_image.width
+    if symbology == "qr":
+        assert zxing_readings(plain_image) == zxing_readings(shown_image) == [("QRCode", code)]
+    else:
+        # zxing-cpp 1.4 misses a small Data Matrix with text under it (the
+        # text moves the image's middle off the symbol), hence the default.
+        assert zxing_readings(plain_image) == [("DataMatrix", code)]
+        assert dmtx_readings(plain_image) == dmtx_readings(shown_image) == [code]
 
 
 @pytest.mark.parametrize("symbology, code, expected", SAMPLES, ids=IDS)
 def test_every_symbology_as_svg_parses_and_reads_back(symbology, code, expected, tmp_path):
-    svg = zebrant.create(symbology, code, **options_for_zxing(symbology)).svg()
+    svg = zebrant.create(symbology, code).svg()
     root = ElementTree.fromstring(svg.encode())
     assert root.tag == "{http://www.w3.org/2000/svg}svg"
     assert re.fullmatch(r"[0-9.]+mm", root.get("width")) and re.fullmatch(r"[0-9.]+mm", root.get("height"))
@@ -101,7 +104,7 @@ def test_svgz_is_the_svg_document_compressed():
 
 @pytest.mark.parametrize("symbology, code, expected", SAMPLES, ids=IDS)
 def test_every_symbology_as_pdf_is_one_page_that_reads_back(symbology, code, expected, tmp_path):
-    barcode = zebrant.create(symbology, code, **options_for_zxing(symbology))
+    barcode = zebrant.create(symbology, code)
     pdf = barcode.pdf()
     info = pdf_info(pdf, tmp_path)
     assert info["Pages"] == "1"
@@ -110,7 +113,7 @@ def test_every_symbology_as_pdf_is_one_page_that_reads_back(symbology, code, exp
 
 @pytest.mark.parametrize("symbology, code, expected", SAMPLES, ids=IDS)
 def test_every_symbology_as_eps_reads_back(symbology, code, expected, tmp_path):
-    eps = zebrant.create(symbology, code, **options_for_zxing(symbology)).eps()
+    eps = zebrant.create(symbology, code).eps()
     assert eps.startswith(b"%!PS-Adobe-3.0 EPSF-3.0")
     expect_reading(png_of_eps(eps, tmp_path), symbology, expected)
 
@@ -186,7 +189,9 @@ def test_options_reach_the_drawing():
         image_of(zebrant.create("code128", "K").png(dpi=600)).width)
     svg = zebrant.create("code128", "KRT-000417", foreground="#123456", text="Label 7").svg()
     assert "#123456" in svg and "Label 7" in svg and "KRT-000417" not in svg
-    assert "<text" not in zebrant.create("code128", "KRT-000417", no_text=True).svg()
+    assert ">KRT-000417</text>" in zebrant.create("code128", "KRT-000417").svg()
+    for no_text in ({"no_text": True}, {"text": ""}):
+        assert "<text" not in zebrant.create("code128", "KRT-000417", **no_text).svg()
     with_addon = zebrant.create("ean13", "590123412345", guard_bars=True, addon="12")
     assert zxing_readings(image_of(with_addon.png()))[0] == ("EAN13", "5901234123457")
 

@@ -112,6 +112,7 @@ def create(
     quiet_zone_marks: bool = ...,
     text: str = ...,
     no_text: bool = ...,
+    show_data: bool = ...,
     dpi: float = ...,
     verify: bool = ...,
     guard_bars: bool = ...,
