@@ -139,6 +139,24 @@ std::optional<long long> NumbersDatabase::first_never_issued(const std::string& 
   return gaps.number(0, 0);
 }
 
+std::optional<NumberRange> NumbersDatabase::first_not_held(const std::string& letter_code,
+                                                           const std::vector<NumberRange>& ranges) {
+  if (ranges.empty()) return std::nullopt;
+  std::vector<std::string> firsts, lasts;
+  for (const NumberRange& range : ranges) {
+    firsts.push_back(text(range.first));
+    lasts.push_back(text(range.last));
+  }
+  const QueryResult gaps = connection_.run(
+      "SELECT lower(gap), upper(gap) - 1 FROM unnest("
+      " (SELECT range_agg(int4range(f, l, '[]')) FROM unnest($2::integer[], $3::integer[]) AS given(f, l)) -"
+      " coalesce((SELECT range_agg(numbers) FROM labrivo.ranges WHERE letter_code = $1 AND kind = 'issued'),"
+      " '{}'::int4multirange)) AS gap ORDER BY 1 LIMIT 1",
+      {letter_code, array_literal(firsts), array_literal(lasts)});
+  if (gaps.rows() == 0) return std::nullopt;
+  return NumberRange{gaps.number(0, 0), gaps.number(0, 1)};
+}
+
 std::vector<DatabaseRange> NumbersDatabase::reserved_not_printed() {
   const QueryResult rows = connection_.run(
       "SELECT r.id, r.letter_code, r.first_number, r.last_number, r.user_name, r.host, r.folder, r.file_name,"

@@ -14,6 +14,7 @@
 #include "app/database_connection.hpp"
 #include "app/database_schema.hpp"
 #include "app/folder_record.hpp"
+#include "app/issued_numbers.hpp"
 #include "app/ledger.hpp"
 #include "app/numbers_source.hpp"
 
@@ -92,6 +93,11 @@ class NumbersDatabase {
   // range holds.
   std::optional<long long> first_never_issued(const std::string& letter_code, long long first,
                                               long long last);
+
+  // The first stretch of `ranges` (numbers of `letter_code`) that no issued
+  // range of the database holds, as a range.
+  std::optional<NumberRange> first_not_held(const std::string& letter_code,
+                                            const std::vector<NumberRange>& ranges);
 
   // Issued ranges whose sheet was never marked saved and that no saved reprint
   // has made since: "reserved, not printed".

@@ -412,10 +412,28 @@ void SheetRun::take_numbers_from_database(const std::string& letter_code, long l
   // the two) are found by their names.
   database_->mark_found_sheets_saved(range_owner());
   const std::string code = label_letter_code(letter_code);
+  refuse_numbers_issued_only_here(code);
   const long long next = database_->next_free(code);
   if (typed < next) {
     form_.notice("The numbers " + database_->description() + " has issued " + code + " labels up to " + code +
                  increment_code_of(next - 1) + ", so this run takes the next free numbers after them.");
+  }
+}
+
+void SheetRun::refuse_numbers_issued_only_here(const std::string& code) {
+  // Numbers the folder issued on its own before it shared them: the database
+  // knows nothing of them and could give them out again.
+  std::vector<NumberRange> issued_here;
+  for (const LedgerEntry& entry : read_ledger(folder_)) {
+    if (entry.kind == LedgerKind::issued && label_letter_code(entry.letter_code) == code)
+      issued_here.push_back({std::stoll(entry.first), std::stoll(entry.last)});
+  }
+  if (const auto unknown = database_->first_not_held(code, issued_here)) {
+    throw RunRefused("This folder's ledger " + std::string(kLedgerFileName) + " lists " + code +
+                     increment_code_of(unknown->first) + "-" + increment_code_of(unknown->last) +
+                     " as issued, but the numbers " + database_->description() +
+                     " does not hold them, so it could issue them again. Move the folder's numbers into it "
+                     "first with labrivo --import-ledger; nothing was made.");
   }
 }
 

@@ -127,6 +127,9 @@ class SheetRun {
   // Marks the sheets a run here saved but never marked, and tells the form
   // when the database has issued numbers past the typed one.
   void take_numbers_from_database(const std::string& letter_code, long long typed);
+  // Refuses a run when the folder's ledger lists numbers of `code` as issued
+  // that the database does not hold (the folder was never imported).
+  void refuse_numbers_issued_only_here(const std::string& code);
   // Takes the page's `labels` numbers (or records its reprint) before it is drawn.
   void reserve_page_range(long long labels);
   // Marks the saved pages' ranges saved in the database.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <set>
+
 #include "support/tools.hpp"
 #include "test_database.hpp"
 
@@ -152,6 +154,36 @@ TEST_F(NumbersDatabaseTest, ImportMovesTheSheetsAndTheConfIniNumberThatFolderMod
       run_labrivo(other.path(), {"--pages", "1", "--no-verify"}, {{"LABRIVO_DATABASE", database.conninfo()}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(fs::exists(other.file("XYZ000157-000208 barcodes.png"))) << run.err;
+}
+
+TEST_F(NumbersDatabaseTest, AFolderThatNumberedOnItsOwnIsRefusedUntilItsLedgerIsImported) {
+  // The folder prints 1-52 on its own, then joins the database with conf.ini
+  // reset and its sheet moved away: only its ledger remembers.
+  write_file(folder.file("conf.ini"), kSettings);
+  ASSERT_EQ(run_labrivo(folder.path(), {"--pages", "1", "--no-verify"}).exit_code, 0);
+  fs::remove(folder.file("XYZ000001-000052 barcodes.png"));
+  write_file(folder.file("conf.ini"), kSettings);
+  const auto before = zebrant::testing::file_names_in(folder.path());
+  const auto refused = labrivo({"--pages", "1", "--no-verify"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(
+      refused.err.find("labrivo: This folder's ledger labels-issued.csv lists XYZ000001-000052 as issued, "
+                       "but the numbers database " +
+                       database.name() + " on this computer does not hold them"),
+      std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("labrivo --import-ledger; nothing was made."), std::string::npos) << refused.err;
+  EXPECT_EQ(zebrant::testing::file_names_in(folder.path()), before);
+  EXPECT_EQ(zebrant::testing::read_file(folder.file("conf.ini")), kSettings);
+  EXPECT_EQ(ranges(), "");
+
+  ASSERT_EQ(labrivo({"--import-ledger"}).exit_code, 0);
+  const auto run = labrivo({"--pages", "1", "--no-verify"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(folder.file("XYZ000053-000104 barcodes.png"))) << run.err;
+  // Its own pages in database mode are held, so the run after it goes on as well.
+  ASSERT_EQ(labrivo({"--pages", "1", "--no-verify"}).exit_code, 0);
+  EXPECT_TRUE(fs::exists(folder.file("XYZ000105-000156 barcodes.png")));
 }
 
 TEST_F(NumbersDatabaseTest, AnImportDuringARunInTheFolderIsRefusedNamingTheRun) {
