@@ -153,7 +153,15 @@ bool Labrivo::print_last_run(QPrinter& printer) {
 void Labrivo::take_numbers_source(const std::filesystem::path& folder) {
   numbers_source_->setText(QStringLiteral("Numbers from this folder"));
   try {
-    const auto settings = configured_database(folder);
+    std::optional<DatabaseSettings> settings;
+    try {
+      settings = configured_database(folder);
+    } catch (const std::exception&) {
+      // The folder is meant to share its numbers: it has none of its own either.
+      numbers_source_->setText(QStringLiteral("No numbers: ") + QString::fromUtf8(kNumbersConfigFileName) +
+                               QStringLiteral(" cannot be used"));
+      throw;
+    }
     if (!settings) return;
     numbers_source_->setText(QStringLiteral("Numbers from ") +
                              QString::fromStdString(database_description(settings->conninfo)));

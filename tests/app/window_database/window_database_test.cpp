@@ -90,6 +90,25 @@ TEST(WindowWithDatabase, NamesADatabaseItCannotUse) {
   EXPECT_EQ(child<QLineEdit>(window, "code")->text(), QStringLiteral("000001"));
 }
 
+// A numbers file that names no database: the window does not claim the folder
+// as the source, and a run there is refused.
+TEST(WindowWithDatabase, ANumbersFileThatNamesNoDatabaseIsNoSourceAtAll) {
+  TempDir folder;
+  write_file(folder.file("conf.ini"), kSettings);
+  write_file(folder.file("labrivo-numbers.ini"), "database =\n");
+  ScopedWorkingDirectory in_folder(folder.path());
+  Labrivo window(initial_settings(getDefaults()));
+  window.take_numbers_source();
+  EXPECT_EQ(text_of(window, "numbersSource"),
+            QStringLiteral("No numbers: labrivo-numbers.ini cannot be used"));
+  EXPECT_TRUE(text_of(window, "message").startsWith(QStringLiteral("labrivo-numbers.ini names no database")))
+      << text_of(window, "message").toStdString();
+  QTest::mouseClick(child<QPushButton>(window, "generate"), Qt::LeftButton);
+  EXPECT_FALSE(fs::exists(folder.file("XYZ000001-000052 barcodes.png")));
+  EXPECT_TRUE(text_of(window, "message").contains(QStringLiteral("names no database")))
+      << text_of(window, "message").toStdString();
+}
+
 }  // namespace
 }  // namespace labrivo
 
