@@ -168,9 +168,12 @@ def binding_cost(build, repetitions, seconds):
         steps = ["cpp", "python"] if repetition % 2 == 0 else ["python", "cpp"]
         for step in steps:
             if step == "cpp":
-                ran = subprocess.run([str(peer_bench), f"--benchmark_filter={pattern}", "--benchmark_format=json",
-                                      f"--benchmark_min_time={seconds}"], check=True, capture_output=True, text=True)
-                for run in json.loads(ran.stdout)["benchmarks"]:
+                with tempfile.NamedTemporaryFile(suffix=".json") as out:
+                    subprocess.run([str(peer_bench), f"--benchmark_filter={pattern}", f"--benchmark_out={out.name}",
+                                    "--benchmark_out_format=json", f"--benchmark_min_time={seconds}"],
+                                   check=True, capture_output=True)
+                    runs = json.load(open(out.name))["benchmarks"]
+                for run in runs:
                     cpp[run["name"]].append(run["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[run["time_unit"]])
             else:
                 for name, call in BINDING_ROWS:

@@ -13,16 +13,23 @@ BarcodeObject::BarcodeObject(std::string symbology, std::string data, SymbolSett
     : symbology_(std::move(symbology)),
       data_(std::move(data)),
       settings_(std::move(settings)),
+      // The library's default writer, the SVG writer, serves SVG renders.
       symbol_(get(symbology_, data_, nullptr, settings_.constructor)),
-      full_code_(symbol_->get_fullcode()),
-      description_(symbol_->repr()) {
+      writer_type_(&output_type("svg")),
+      full_code_(symbol_->get_fullcode()) {
   if (settings_.verify) verify();
+}
+
+void BarcodeObject::use_writer_for(const OutputType& type) {
+  if (writer_type_ == &type) return;
+  symbol_->writer = make_writer(type);
+  writer_type_ = &type;
 }
 
 std::string BarcodeObject::file_bytes(const OutputType& type, std::optional<double> dpi) {
   const WriterOptions options = writer_options_for(type, settings_.writer, dpi ? dpi : settings_.dpi);
   const std::lock_guard lock(mutex_);
-  symbol_->writer = make_writer(type);
+  use_writer_for(type);
   const RenderOutput output = symbol_->render(options, settings_.text);
   std::optional<BaseWriter::OutputFile> file = symbol_->writer->output_file("barcode", output);
   if (!file) throw std::logic_error("The " + std::string(type.name) + " writer made no file.");
@@ -33,7 +40,7 @@ void BarcodeObject::verify() {
   const OutputType& png = output_type("png");
   const WriterOptions options = writer_options_for(png, settings_.writer, settings_.dpi);
   const std::lock_guard lock(mutex_);
-  symbol_->writer = make_writer(png);
+  use_writer_for(png);
   const RenderOutput output = symbol_->render(options, settings_.text);
   const Image* image = std::get_if<Image>(&output);
   if (image == nullptr) throw std::logic_error("The raster writer drew no image.");

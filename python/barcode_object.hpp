@@ -33,8 +33,6 @@ class BarcodeObject {
   const std::string& data() const { return data_; }
   // The full code, check characters included.
   const std::string& full_code() const { return full_code_; }
-  // The library's debug form of the symbol, "<ClassName('fullcode')>".
-  const std::string& description() const { return description_; }
 
   // The bytes of the file of `type`: a document or an encoded image. `dpi`
   // overrides the resolution given at creation.
@@ -48,11 +46,17 @@ class BarcodeObject {
   const ModuleMatrix& modules();
 
  private:
+  // Makes the symbol's writer one for `type`, unless it is one already.
+  void use_writer_for(const OutputType& type);
+
   std::mutex mutex_;
   std::string symbology_, data_;
   SymbolSettings settings_;
   std::unique_ptr<Barcode> symbol_;
-  std::string full_code_, description_;
+  // The type the symbol's writer was made for: a render of the same type
+  // reuses it (every render sets all the options it depends on).
+  const OutputType* writer_type_;
+  std::string full_code_;
   std::optional<ModuleMatrix> modules_;
 };
 

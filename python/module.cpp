@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "allocator_settings.hpp"
 #include "barcode_object.hpp"
 #include "batch_run.hpp"
 #include "errors.hpp"
@@ -80,6 +81,7 @@ PYBIND11_MODULE(_zebrant, module) {
       "Barcodes: every symbology of the Zebrant library, drawn as SVG, PNG and other images, PDF, EPS "
       "and ZPL.";
   zebrant::python::register_errors(module);
+  zebrant::python::keep_freed_images_for_reuse();
   module.attr("__version__") = zebrant::version;
 
   module.def(
