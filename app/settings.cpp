@@ -62,14 +62,18 @@ std::string letter_code_rule() {
   return "at most " + std::to_string(kMostLetterCodeLetters) + " letters A to Z";
 }
 
+std::optional<std::string> letter_code_fault(const Settings& settings) {
+  if (is_letter_code(settings.letter_code)) return std::nullopt;
+  constexpr int kLetterCodeLine = 3;
+  return std::string(kSettingsFileName) + ", line " + std::to_string(kLetterCodeLine) +
+         ": the letter code must be " + letter_code_rule() + ", not \"" +
+         zebrant::shown_text(settings.letter_code) + "\".";
+}
+
 Settings read_settings(const fs::path& folder) {
   Settings settings = initial_settings(getDefaults(folder));
-  if (!is_letter_code(settings.letter_code)) {
-    constexpr int kLetterCodeLine = 3;
-    throw RunRefused(std::string(kSettingsFileName) + ", line " + std::to_string(kLetterCodeLine) +
-                     ": the letter code must be " + letter_code_rule() + ", not \"" +
-                     zebrant::shown_text(settings.letter_code) + "\". Correct it there; nothing was made.");
-  }
+  if (const auto fault = letter_code_fault(settings))
+    throw RunRefused(*fault + " Correct it there; nothing was made.");
   return settings;
 }
 

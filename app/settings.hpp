@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,17 @@ bool is_letter_code(std::string_view text);
 // What a letter code must be, for messages: "at most 6 letters A to Z".
 std::string letter_code_rule();
 
-// The values a run or the window starts with: the settings file in `folder`
-// read as initial_settings(getDefaults(folder)) says. A letter code there that
-// is not one (a stray blank, a digit, punctuation, more than six letters) is
-// refused with RunRefused, naming the file, its line and the code as read: it
-// would make labels that read like another code's.
+// What is wrong with the letter code of `settings` read from the settings
+// file, naming the file, its line and the code as read ("conf.ini, line 3: the
+// letter code must be at most 6 letters A to Z, not \"KRT \"."); nothing when
+// it is one.
+std::optional<std::string> letter_code_fault(const Settings& settings);
+
+// The values a run starts with: the settings file in `folder` read as
+// initial_settings(getDefaults(folder)) says. A letter code there that is not
+// one (a stray blank, a digit, punctuation, more than six letters) is refused
+// with RunRefused, saying letter_code_fault: it would make labels that read
+// like another code's. (The window opens with it, marked, to be corrected.)
 Settings read_settings(const std::filesystem::path& folder = ".");
 
 // The label number `num` places after `number_text`: six digits with leading

@@ -15,8 +15,10 @@
 #include "app/field_rules.hpp"
 #include "app/label_sheet.hpp"
 #include "app/page_preview.hpp"
+#include "app/settings.hpp"
 #include "app/window/layout_choice.hpp"
 #include "app/window/ruled_field.hpp"
+#include "core/shown_text.hpp"
 
 namespace labrivo {
 namespace {
@@ -129,8 +131,36 @@ Labrivo::Labrivo(const Settings& settings, QWidget* parent) : QWidget(parent) {
   connect(start_slot_, &QSpinBox::valueChanged, this, &Labrivo::schedule_preview);
   connect(layout_, &LayoutChoice::layout_changed, this, &Labrivo::schedule_preview);
 
+  connect(tcode, &RuledField::written, this, [this] { check_letter_code(); });
+
   place_widgets();
+  if (const auto fault = letter_code_fault(settings))
+    check_letter_code(*fault + " Correct it in the field; Generate then saves it to conf.ini.");
+  else
+    check_letter_code();
   update_preview();
+}
+
+bool Labrivo::letter_code_valid() const { return is_letter_code(letter_code()); }
+
+void Labrivo::check_letter_code(const std::optional<std::string>& fault) {
+  const bool valid = letter_code_valid();
+  // Only the fault this check showed is taken back: a run's message stays.
+  if (!letter_code_fault_.isEmpty() && message_->text() == letter_code_fault_) message_->clear();
+  letter_code_fault_.clear();
+  if (!valid) {
+    letter_code_fault_ = from_utf8(fault.value_or("The letter code must be " + letter_code_rule() +
+                                                  ", not \"" + zebrant::shown_text(letter_code()) + "\"."));
+    message_->setText(letter_code_fault_);
+  }
+  tcode->setProperty("problem", !valid);
+  tcode->setToolTip(letter_code_fault_);
+  tcode->setStyleSheet(
+      valid ? QString() : QStringLiteral("QLineEdit { background: #fde7ea; border: 1px solid #b00020; }"));
+  if (!running_) {
+    generate_button_->setEnabled(valid);
+    reprint_button_->setEnabled(valid);
+  }
 }
 
 void Labrivo::schedule_preview() { preview_timer_->start(); }
@@ -213,6 +243,8 @@ void Labrivo::lock_form(bool locked) {
        std::initializer_list<QWidget*>{topText, bottomText, tcode, code, numToMake, generate_button_,
                                        start_slot_, reprint_button_, save_pdf_, verify_, layout_})
     input->setEnabled(!locked);
+  for (QWidget* run_button : std::initializer_list<QWidget*>{generate_button_, reprint_button_})
+    run_button->setEnabled(!locked && letter_code_valid());
   print_button_->setEnabled(!locked && !last_sheets_.empty());
 }
 

@@ -34,7 +34,9 @@ class Labrivo : public QWidget, public Form {
 
  public:
   // The fields start with the settings' values, shown as they are; the page
-  // count starts at 1.
+  // count starts at 1. A letter code that is not one (letter_code_fault) is
+  // marked, its fault shown in the message line, and Generate and Reprint stay
+  // off until the field holds one; a run then saves it to conf.ini.
   explicit Labrivo(const Settings& settings, QWidget* parent = nullptr);
 
   // Form
@@ -91,6 +93,10 @@ class Labrivo : public QWidget, public Form {
  private:
   void place_widgets();
   void lock_form(bool locked);
+  // Marks the letter code field, and turns Generate and Reprint off, while it
+  // holds no letter code; `fault` says why (else a sentence of the rule).
+  void check_letter_code(const std::optional<std::string>& fault = std::nullopt);
+  bool letter_code_valid() const;
   void report_failure(const QString& message);
   // Runs `work` with the form locked; a failure is shown, never thrown. After a
   // complete run the start cell goes back to 1.
@@ -129,6 +135,7 @@ class Labrivo : public QWidget, public Form {
   int numbers_per_page_ = 52;  // of the chosen layout
   std::vector<std::filesystem::path> last_sheets_;
   std::optional<LabelLayout> last_layout_;  // the layout of last_sheets_
+  QString letter_code_fault_;               // shown in the message line while the code is marked
   bool running_ = false;
   bool stop_requested_ = false;
 };

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   labrivo::Settings settings;
   try {
-    settings = labrivo::read_settings();
+    // A letter code that is not one opens the window too, marked there to be corrected.
+    settings = labrivo::initial_settings(labrivo::getDefaults());
   } catch (const std::exception& error) {
     std::cerr << "labrivo: " << zebrant::message_of(error) << std::endl;
     QMessageBox::critical(nullptr, QStringLiteral("Labrivo"),

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/ledger.hpp"
 #include "support/tools.hpp"
 #include "window_driver.hpp"
 #include "window_tests.hpp"
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using zebrant::testing::read_file;
 using zebrant::testing::ScopedWorkingDirectory;
 using zebrant::testing::TempDir;
+using zebrant::testing::write_file;
 
 namespace {
 
@@ -130,8 +132,9 @@ void GenerateTest::verification_is_on_by_default_and_can_be_turned_off() {
 void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
   TempDir folder;
   ScopedWorkingDirectory in_folder(folder.path());
-  // A letter code Code 39 cannot encode, as a settings file can hold it.
-  auto window = open_window(Settings{"Top", "Bottom", "ÉCO", "000001"});
+  // A ledger that cannot be written: a folder in its place.
+  fs::create_directory(folder.file(kLedgerFileName));
+  auto window = open_window(Settings{"Top", "Bottom", "ECO", "000001"});
   QLabel* message = child<QLabel>(*window, "message");
   {
     CapturedStderr err;
@@ -146,16 +149,69 @@ void GenerateTest::run_error_is_shown_and_the_form_stays_usable() {
   QVERIFY(sheet_files(folder.path()).empty());
   QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
 
-  // The form goes on working: mend the letter code, and the next run replaces the message.
-  QLineEdit* tcode = field(*window, "tcode");
-  clear_by_keys(tcode);
-  QTest::keyClicks(tcode, QStringLiteral("eco"));
-  QCOMPARE(tcode->text(), QStringLiteral("ECO"));
+  // The form goes on working: mend the folder, and the next run replaces the message.
+  fs::remove(folder.file(kLedgerFileName));
   clear_by_keys(field(*window, "numToMake"));
   QTest::keyClick(field(*window, "numToMake"), '0');
   press_generate(*window);
   QCOMPARE(message->text(), QStringLiteral("0 of 0 labels verified."));
   QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nECO\n000001"));
+}
+
+void GenerateTest::a_letter_code_that_is_not_one_opens_marked_until_corrected() {
+  TempDir folder;
+  ScopedWorkingDirectory in_folder(folder.path());
+  write_file(folder.file("conf.ini"), "Top\nBottom\nKRT \n000001");
+  // The window's program opens without a word (before, it said the refusal and
+  // waited in a message box, then ended): still running after 3 s.
+  const auto program = zebrant::testing::run_command({"timeout", "3", LABRIVO_PATH});
+  QCOMPARE(program.exit_code, 124);
+  QVERIFY2(program.err.find("letter code") == std::string::npos, program.err.c_str());
+
+  auto window = open_window(initial_settings(getDefaults()));
+  QLineEdit* tcode = field(*window, "tcode");
+  QLabel* message = child<QLabel>(*window, "message");
+  QPushButton* generate = child<QPushButton>(*window, "generate");
+  QPushButton* reprint = child<QPushButton>(*window, "reprint");
+  const QString fault = QStringLiteral(
+      "conf.ini, line 3: the letter code must be at most 6 letters A to Z, not \"KRT \". Correct it in the "
+      "field; Generate then saves it to conf.ini.");
+  // The fields filled, the letter code marked, the fault in the message line.
+  QCOMPARE(field(*window, "topText")->text(), QStringLiteral("Top"));
+  QCOMPARE(field(*window, "bottomText")->text(), QStringLiteral("Bottom"));
+  QCOMPARE(tcode->text(), QStringLiteral("KRT "));
+  QCOMPARE(field(*window, "code")->text(), QStringLiteral("000001"));
+  QVERIFY(tcode->property("problem").toBool());
+  QCOMPARE(tcode->toolTip(), fault);
+  QCOMPARE(message->text(), fault);
+  QVERIFY(!generate->isEnabled());
+  QVERIFY(!reprint->isEnabled());
+  if (qEnvironmentVariableIsSet("LABRIVO_LETTER_CODE_PICTURE"))
+    window->grab().save(qEnvironmentVariable("LABRIVO_LETTER_CODE_PICTURE"));
+  press_generate(*window);
+  QVERIFY(sheet_files(folder.path()).empty());
+
+  // An edit that leaves no letter code A to Z keeps it marked, saying why.
+  place_cursor(tcode, 4);
+  type_text(tcode, QStringLiteral("é"));
+  QCOMPARE(tcode->text(), QStringLiteral("KRTÉ"));
+  QVERIFY(tcode->property("problem").toBool());
+  QCOMPARE(message->text(),
+           QStringLiteral("The letter code must be at most 6 letters A to Z, not \"KRTÉ\"."));
+  QVERIFY(!generate->isEnabled());
+
+  // Corrected, the mark and the message go, Generate comes on, and the run saves the code.
+  QTest::keyClick(tcode, Qt::Key_Backspace);
+  QCOMPARE(tcode->text(), QStringLiteral("KRT"));
+  QVERIFY(!tcode->property("problem").toBool());
+  QCOMPARE(tcode->toolTip(), QString());
+  QCOMPARE(message->text(), QString());
+  QVERIFY(generate->isEnabled());
+  QVERIFY(reprint->isEnabled());
+  press_generate(*window);
+  QCOMPARE(sheet_files(folder.path()), std::vector<std::string>{"KRT000001-000052 barcodes.png"});
+  QCOMPARE(read_file(folder.file("conf.ini")), std::string("Top\nBottom\nKRT\n000053"));
+  QVERIFY(generate->isEnabled());
 }
 
 void GenerateTest::closing_during_a_run_stops_it_without_saving() {

@@ -37,6 +37,7 @@ class GenerateTest : public QObject {
   void one_page_run_saves_the_sheet_and_the_next_number();
   void verification_is_on_by_default_and_can_be_turned_off();
   void run_error_is_shown_and_the_form_stays_usable();
+  void a_letter_code_that_is_not_one_opens_marked_until_corrected();
   void closing_during_a_run_stops_it_without_saving();
   void printing_puts_the_last_run_on_paper_at_true_size();
 };
