@@ -115,3 +115,19 @@ def test_a_symbologys_own_constructor_option_passes_through():
     with_check = zebrant.create("code39", "HERB000123")
     without = zebrant.create("code39", "HERB000123", add_checksum=False)
     assert (with_check.text, without.text) == ("HERB000123W", "HERB000123")
+
+
+def test_reading_back_succeeds_quietly_and_fails_as_read_back_error():
+    # Drawn in the colour of its background, a barcode reads as nothing.
+    assert zebrant.verify("qr", "KRT000417") is None
+    assert zebrant.create("code128", "KRT-000417").verify() is None
+    assert zebrant.create("code128", "KRT-000417", verify=True).text == "KRT-000417"
+    cases = [
+        lambda: zebrant.verify("code128", "KRT-000417", foreground="white"),
+        lambda: zebrant.create("code128", "KRT-000417", foreground="white").verify(),
+        lambda: zebrant.create("datamatrix", "KRT000417", background="black", verify=True),
+    ]
+    for call in cases:
+        with pytest.raises(zebrant.ReadBackError) as raised:
+            call()
+        assert str(raised.value) == "The barcode does not read back: nothing was read."
