@@ -193,21 +193,25 @@ def batch_time(codes, repetitions):
     folder_base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     lines = [f"KRT{n:06d}" for n in range(1, codes + 1)]
     times = {"jobs=2": [], "jobs=1": []}
+    processor = {"jobs=2": [], "jobs=1": []}  # user and system time of the process
     for repetition in range(repetitions):
         for name in (["jobs=2", "jobs=1"] if repetition % 2 == 0 else ["jobs=1", "jobs=2"]):
             folder = tempfile.mkdtemp(prefix="zebrant-batch-", dir=folder_base)
             try:
-                start = time.perf_counter()
+                start, used = time.perf_counter(), os.times()
                 result = zebrant.batch(lines, os.path.join(folder, "{line}"), "datamatrix",
                                        jobs=int(name[-1]), type="png", no_text=True)
                 times[name].append(time.perf_counter() - start)
+                ended = os.times()
+                processor[name].append(ended.user - used.user + ended.system - used.system)
                 assert result.saved == codes and not result.failed
             finally:
                 shutil.rmtree(folder)
     print(f"\nbatch: {codes:,} Data Matrix PNGs (KRT000001...) written to {folder_base or 'a temporary folder'}")
     for name, values in times.items():
         print(f"  {name:8} {statistics.median(values):6.2f} s median ({min(values):.2f}-{max(values):.2f}), "
-              f"{codes / statistics.median(values):8.0f} files per second")
+              f"{codes / statistics.median(values):8.0f} files per second, processor time "
+              f"{statistics.median(processor[name]):.2f} s")
     ratios = [one / two for one, two in zip(times["jobs=1"], times["jobs=2"])]
     print(f"  two cores against one: {statistics.median(ratios):.2f}x ({min(ratios):.2f}-{max(ratios):.2f})")
 

@@ -1,6 +1,7 @@
 """Type stubs of the zebrant module: barcodes from Python with the Zebrant library."""
 
 import os
+import pathlib
 from dataclasses import dataclass
 from typing import Iterable, List, Optional, Tuple, Union
 
@@ -77,7 +78,7 @@ class Barcode:
         """The bytes of the file of any output type (zebrant.output_types())."""
     def save(
         self, path: Union[str, os.PathLike[str]], type: Optional[str] = None, dpi: Optional[float] = None
-    ) -> os.PathLike[str]:
+    ) -> pathlib.Path:
         """Writes the barcode to `path`, whole or not at all, as `type` or else the type its
         extension names; returns the path."""
     def verify(self) -> None:
