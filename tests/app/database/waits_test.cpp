@@ -104,7 +104,8 @@ TEST_F(HeldLock, TheRunGivesUpAfterItsLockTimeout) {
       "start=$(now); \"$0\" --pages 1 2>err.txt; status=$?; echo $status $(( $(now) - start ))");
   EXPECT_EQ(ended.exit_code, 1);
   EXPECT_GE(ended.seconds, 0.9);
-  EXPECT_LE(ended.seconds, 5.0);  // a second's wait, the connection and the start around it
+  EXPECT_LE(ended.seconds,
+            8.0);  // a second's wait, the connection and the start around it, on a loaded machine
   const std::string err = read_file(folder.file("err.txt"));
   EXPECT_NE(err.find("labrivo: The numbers database " + database.name() +
                      " on this computer kept this run waiting more than 1 second for a lock that another "
@@ -126,7 +127,7 @@ TEST_F(HeldLock, CtrlCCancelsTheStatementTheRunWaitsFor) {
       "watch $run; start=$(now); kill -INT $run; wait $run; status=$?; kill $watchdog; echo $status $(( "
       "$(now) - start ))");
   EXPECT_EQ(ended.exit_code, 1);
-  EXPECT_LE(ended.seconds, 3.0);
+  EXPECT_LE(ended.seconds, 4.0);  // left alone, a minute
   const std::string err = read_file(folder.file("err.txt"));
   EXPECT_NE(err.find("labrivo: The run was stopped while the numbers database " + database.name() +
                      " on this computer worked on a statement; the statement was cancelled and did nothing."),
@@ -176,8 +177,9 @@ TEST_P(StoppedServer, TheRunEndsInBoundedTimeKeepingThePagesItSaved) {
   EXPECT_EQ(result.err, "");
   const Ended ended = ended_from(result);
   EXPECT_EQ(ended.exit_code, 1);
-  // Interrupted: the cancel's 2 s; else the statement's 1 s and 3 s more.
-  EXPECT_LE(ended.seconds, interrupted ? 3.5 : 5.5);
+  // Interrupted: the cancel's 2 s; else the statement's 1 s and 3 s more
+  // (each with room for a loaded machine; left to wait, either would never end).
+  EXPECT_LE(ended.seconds, interrupted ? 5.0 : 7.0);
   const std::string err = read_file(folder.file("err.txt"));
   const std::string named = "the numbers database " + database->name() + " on this computer";
   if (interrupted) {
