@@ -1,9 +1,11 @@
 """The module as installed: cmake --install into a scratch prefix, then
 imported by Debian's python3 from a clean folder, where it writes a Data
-Matrix PNG that both decoders read; and its names against the type stubs."""
+Matrix PNG that both decoders read; its names against the type stubs; and the
+pip build's metadata."""
 
 import ast
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -67,3 +69,17 @@ def test_every_public_name_has_a_docstring_and_a_stub(site):
                 assert member in members, f"zebrant.{name}.{member} has no stub"
                 if callable(getattr(value, member)) or isinstance(getattr(value, member), property):
                     assert getattr(value, member).__doc__, f"zebrant.{name}.{member} has no docstring"
+
+
+def test_pip_builds_the_package_of_the_cmake_project(site):
+    # The full `pip install --no-build-isolation .` compiles the library again
+    # (minutes), so it is checked by hand; here setup.py must load and agree
+    # with the CMake project and the built module on the version.
+    root = Path(__file__).resolve().parents[2]
+    version = re.search(r"project\(Zebrant VERSION ([0-9.]+)", (root / "CMakeLists.txt").read_text()).group(1)
+    ran = subprocess.run(["/usr/bin/python3", "setup.py", "--name", "--version"], cwd=root, check=True,
+                         capture_output=True, text=True, env={**os.environ, "PYTHONDONTWRITEBYTECODE": "1"})
+    assert ran.stdout.split() == ["zebrant", version]
+    ran = subprocess.run(["/usr/bin/python3", "-c", "import zebrant; print(zebrant.__version__)"], check=True,
+                         capture_output=True, text=True, env={**os.environ, "PYTHONPATH": str(site)})
+    assert ran.stdout.strip() == version
