@@ -53,6 +53,17 @@ CommandLine::CommandLine(std::string program, std::string_view only)
     list_ = app_.add_subcommand("list", "List available image and code types.");
     list_->group("Actions");
   }
+  if (wanted("serve")) {
+    serve_ = app_.add_subcommand("serve", "Serve barcodes over HTTP: GET /barcode/{barcode}.{type}?data=...");
+    serve_->group("Actions");
+    serve_
+        ->add_option("--listen", serve_arguments_.listen,
+                     "Address and port to listen on [default: 127.0.0.1:8081].")
+        ->type_name("ADDRESS:PORT");
+    serve_
+        ->add_option("--config", serve_arguments_.config, "Settings file of the server's limits and options.")
+        ->type_name("FILE");
+  }
 }
 
 void CommandLine::add_create() {
@@ -111,6 +122,9 @@ Action CommandLine::action() const {
     return [this](std::ostream& out) { run_batch(batch_arguments_, out); };
   }
   if (list_ != nullptr && list_->parsed()) return [](std::ostream& out) { list_types(out); };
+  if (serve_ != nullptr && serve_->parsed()) {
+    return [this](std::ostream& out) { serve_barcodes(serve_arguments_, out); };
+  }
   throw UsageError("You need to tell me what to do.");
 }
 
@@ -123,7 +137,7 @@ std::optional<OutputRequest> CommandLine::output_request() const {
 }
 
 const CLI::App& CommandLine::current_command() const {
-  for (const CLI::App* action : {create_, batch_, list_}) {
+  for (const CLI::App* action : {create_, batch_, list_, serve_}) {
     if (action != nullptr && action->parsed()) return *action;
   }
   return app_;
@@ -141,7 +155,7 @@ std::string CommandLine::error_message(const CLI::ParseError& error) const {
   const std::vector<std::string> extras = app_.remaining(true);
   if (extras.empty()) return error.what();
   if (&current_command() == &app_ && !extras.front().starts_with("-")) {
-    return "Unknown action " + extras.front() + ". Choose create, batch or list.";
+    return "Unknown action " + extras.front() + ". Choose create, batch, list or serve.";
   }
   std::string message = "Unrecognised arguments:";
   for (const std::string& extra : extras) message += " " + extra;

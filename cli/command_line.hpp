@@ -12,6 +12,7 @@
 
 #include "cli/batch_arguments.hpp"
 #include "cli/create_arguments.hpp"
+#include "cli/serve_action.hpp"
 
 namespace zebrant::cli {
 
@@ -68,8 +69,10 @@ class CommandLine {
   CLI::App* create_ = nullptr;
   CLI::App* batch_ = nullptr;
   CLI::App* list_ = nullptr;
+  CLI::App* serve_ = nullptr;
   CreateArguments create_arguments_;
   BatchArguments batch_arguments_;
+  ServeArguments serve_arguments_;
 };
 
 // The help's closing text: what this build offers.

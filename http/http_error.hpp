@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace zebrant::http {
 
@@ -17,11 +16,5 @@ class HttpError : public std::runtime_error {
  private:
   int status_;
 };
-
-// `text` as valid UTF-8 without control characters: tab, line feed and
-// carriage return become \t, \n and \r, other control characters and bytes
-// that are no UTF-8 \xNN, and a backslash \\, so that a message quoting what a
-// client sent cannot forge lines or break a terminal, and reads back unambiguously.
-std::string escape_control_characters(std::string_view text);
 
 }  // namespace zebrant::http

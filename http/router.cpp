@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/shown_text.hpp"
 #include "http/http_error.hpp"
 
 namespace zebrant::http {
@@ -35,8 +36,8 @@ Response Router::route(const Request& request) const {
   if (best != nullptr) return best->handler(request);
   if (!allowed.empty()) {
     if (allowed.find("GET") != std::string::npos) allowed += ", HEAD";
-    Response response = text_response(405, "Method " + escape_control_characters(request.method) +
-                                               " is not allowed here; allowed: " + allowed + ".");
+    Response response = text_response(
+        405, "Method " + shown_text(request.method) + " is not allowed here; allowed: " + allowed + ".");
     response.set("Allow", allowed);
     return response;
   }

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/shown_text.hpp"
 #include "http/http_error.hpp"
 #include "http/query.hpp"
 #include "http/rate_limit.hpp"
@@ -221,8 +222,8 @@ class Session : public std::enable_shared_from_this<Session<kTls>> {
     const std::string_view target =
         settings.log_queries ? std::string_view(request.target)
                              : std::string_view(request.target).substr(0, request.target.find('?'));
-    settings.access_log(escape_control_characters(request.method) + " " + escape_control_characters(target) +
-                        " " + std::to_string(status) + " " + std::to_string(length));
+    settings.access_log(shown_text(request.method) + " " + shown_text(target) + " " + std::to_string(status) +
+                        " " + std::to_string(length));
   }
 
   void close() {

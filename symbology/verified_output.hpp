@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "symbology/base.hpp"
 #include "writer/base_writer.hpp"
 #include "writer/options.hpp"
 
@@ -24,5 +25,14 @@ std::string generate_verified(std::string_view name, const std::string& code,
                               const WriterOptions& options = {},
                               const std::optional<std::string>& text = std::nullopt,
                               const ConstructorOptions& constructor_options = {});
+
+// What generate_verified does short of saving: renders `symbol` (built from
+// `name`, `code` and `constructor_options`) and returns the output once it
+// reads back, for a caller that keeps the bytes in memory. Throws as
+// generate_verified does.
+RenderOutput render_verified(std::string_view name, const std::string& code, Barcode& symbol,
+                             const WriterOptions& options = {},
+                             const std::optional<std::string>& text = std::nullopt,
+                             const ConstructorOptions& constructor_options = {});
 
 }  // namespace zebrant

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/text_case.hpp"
 #include "writer/imaging/codecs.hpp"
@@ -37,6 +38,8 @@ bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
     dpi = value.as_number(name);
   else if (name == "snap_to_dots")
     snap_to_dots = value.as_bool(name);
+  else if (name == "most_pixels")
+    most_pixels = value.as_integer(name);
   else
     return BaseWriter::set_option(name, value);
   return true;
@@ -73,6 +76,10 @@ void ImageWriter::_init(const ModulePattern& code) {
                                          ? calculate_size_mm(modules, lines).first
                                          : 2 * effective_quiet_zone() + modules * effective_module_width()));
   if (presentation().matrix) height = static_cast<int>(_row(calculate_size_mm(modules, lines).second));
+  if (most_pixels > 0 && static_cast<std::int64_t>(width) * height > most_pixels) {
+    throw std::length_error("Image of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels is more than the " + std::to_string(most_pixels) + " pixels allowed.");
+  }
   _image.reset();  // release the last render before allocating the next
   _background = parse_colour(background);
   _foreground = parse_colour(foreground);

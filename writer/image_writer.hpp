@@ -32,6 +32,9 @@ class ImageWriter : public BaseWriter {
   // whole dots, so that every element of one kind is as many pixels wide as
   // every other: a printer's dots cannot draw 2.36 of them.
   bool snap_to_dots = false;
+  // The most pixels an image may have; a render of more throws
+  // std::length_error before any is allocated. 0: only the image's own limit.
+  std::int64_t most_pixels = 0;
 
   // The TrueType file of the printed text, FONT() unless the caller picks
   // another. Not an option attribute: set_options never changes it.

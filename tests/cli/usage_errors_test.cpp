@@ -28,7 +28,7 @@ void expect_usage_errors(const std::vector<UsageCase>& cases) {
 TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndWriteNothing) {
   const std::vector<UsageCase> cases = {
       {{}, "Usage: zebrant ", "You need to tell me what to do."},
-      {{"draw", "12345"}, "Usage: zebrant ", "Unknown action draw. Choose create, batch or list."},
+      {{"draw", "12345"}, "Usage: zebrant ", "Unknown action draw. Choose create, batch, list or serve."},
       {{"--colour", "red", "list"}, "Usage: zebrant ", "Unrecognised arguments: --colour red."},
       {{"create", "12345", "label", "-b", "NoPe"},
        "Usage: zebrant create ",

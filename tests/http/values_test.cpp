@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/shown_text.hpp"
 #include "http/http_error.hpp"
 #include "http/message.hpp"
 #include "http/query.hpp"
@@ -11,30 +12,6 @@
 
 namespace zebrant::http {
 namespace {
-
-TEST(EscapeControlCharacters, LeavesTextAndUtf8AndEscapesControlsAndBrokenBytes) {
-  struct Case {
-    std::string text, escaped;
-  };
-  const Case cases[] = {
-      {"KRT000417", "KRT000417"},
-      {"Gr\xC3\xBC\xC3\x9F"
-       "e \xE2\x82\xAC",
-       "Gr\xC3\xBC\xC3\x9F"
-       "e \xE2\x82\xAC"},  // ü ß €: kept
-      {"a\r\nSet-Cookie: x", "a\\r\\nSet-Cookie: x"},
-      {"tab\there", "tab\\there"},
-      {std::string("nul\0end", 7), "nul\\x00end"},
-      {"\x1b[31mred", "\\x1B[31mred"},
-      {"del\x7f", "del\\x7F"},
-      {"back\\slash", "back\\\\slash"},
-      {"\xFF\xFE", "\\xFF\\xFE"},           // no UTF-8
-      {"\xC0\xAF", "\\xC0\\xAF"},           // overlong "/"
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
-      {"\xE2\x82", "\\xE2\\x82"},           // cut short
-  };
-  for (const Case& c : cases) EXPECT_EQ(escape_control_characters(c.text), c.escaped) << c.escaped;
-}
 
 TEST(ParseQuery, DecodesNamesAndValuesInOrder) {
   const QueryPairs pairs = parse_query("data=KRT%20000+417&dpi=600&&verify&text=a%26b%3Dc");

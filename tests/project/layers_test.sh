@@ -20,8 +20,11 @@ check() {
 check core "zebrant"
 check writer "core|zebrant"
 check symbology "writer|core|zebrant"
-# The HTTP layer stands apart from the library: it includes nothing of the project.
-check http "http"
+# The HTTP layer stands beside the programs: it uses the library's public headers alone.
+check http "core|writer|symbology|zebrant"
+# The barcode service stands on the HTTP layer, the command line's option
+# checks and the library's public headers.
+check barcode_service "http|cli|core|writer|symbology|zebrant"
 
 # Inside writer/ the layers point down too: the writers (the layout engine, its
 # painters and every concrete writer) stand on the imaging, the decoder and the
@@ -54,7 +57,7 @@ no_include_loops() {
     status=1
   fi
 }
-for folder in core writer symbology cli http; do no_include_loops $folder; done
+for folder in core writer symbology cli http barcode_service; do no_include_loops $folder; done
 
 # The public headers, one a line, and the generated and umbrella headers.
 public=$(sed -n '/^set(ZEBRANT_PUBLIC_HEADERS/,/^)/p' cmake/public_headers.cmake | grep -oE '[a-z0-9_/]+\.hpp')
@@ -69,7 +72,7 @@ only_public() {
     status=1
   done < <(grep -nE '^\s*#\s*include\s*"(core|writer|symbology|zebrant)/' "$@" /dev/null || true)
 }
-only_public $(find cli app python -name '*.hpp' -o -name '*.cpp')
+only_public $(find cli app python http barcode_service -name '*.hpp' -o -name '*.cpp')
 only_public $(echo "$public" | grep -v '^zebrant/build_config' | sed 's|^zebrant/zebrant.hpp$|include/zebrant/zebrant.hpp|')
-[ $status = 0 ] && echo "layers: core < writer < symbology < public headers < cli, app, python; in writer/, imaging and decoder < the writers; no include loops; http alone"
+[ $status = 0 ] && echo "layers: core < writer < symbology < public headers < cli, app, python; in writer/, imaging and decoder < the writers; no include loops; http and barcode_service beside cli"
 exit $status
