@@ -91,7 +91,7 @@ BarcodeFile make_barcode_file(const cli::CreateArguments& args, std::int64_t mos
     cli::add_writer_options(args.symbol, barcode, choice.options);
     choice.options.set("most_pixels", most_pixels);
     auto symbol = get(barcode, args.code, choice.writer, constructor);
-    const std::optional<std::string> shown = (args.text && !args.text->empty()) ? args.text : std::nullopt;
+    const std::optional<std::string> shown = cli::text_to_print(args.text, choice.options);
     const RenderOutput rendered =
         args.verify ? render_verified(barcode, args.code, *symbol, choice.options, shown, constructor)
                     : symbol->render(choice.options, shown);

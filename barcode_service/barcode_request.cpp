@@ -51,6 +51,10 @@ void read_options(const http::QueryPairs& query, cli::CreateArguments& args, boo
       args.writer.snap_to_dots = flag_value(name, value);
     } else if (name == "text") {
       args.text = value;
+    } else if (name == "no_text") {
+      args.writer.no_text = flag_value(name, value);
+    } else if (name == "show_data") {
+      args.writer.show_data = flag_value(name, value);
     } else if (name == "guard_bars") {
       args.symbol.guard_bars = flag_value(name, value);
     } else if (name == "addon") {
@@ -75,6 +79,13 @@ void read_options(const http::QueryPairs& query, cli::CreateArguments& args, boo
     }
   }
   if (with_data && !data_given) refuse("Give the code to draw as data=..., such as ?data=KRT000417.");
+  // They exclude each other, reported as the command line's parser reports them.
+  const char* const conflict = args.text && args.writer.no_text     ? "--text excludes --no-text"
+                               : args.text && args.writer.show_data ? "--text excludes --show-data"
+                               : args.writer.no_text && args.writer.show_data
+                                   ? "--no-text excludes --show-data"
+                                   : nullptr;
+  if (conflict != nullptr) refuse(conflict);
 }
 
 std::string canonical_request(std::string_view barcode, std::string_view type, http::QueryPairs query) {

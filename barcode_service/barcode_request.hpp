@@ -13,16 +13,16 @@ namespace zebrant::service {
 
 // The query options a barcode takes, in the order /symbologies lists them.
 inline constexpr std::string_view kBarcodeOptions[] = {
-    "module_width",     "module_height",    "dpi",        "text",
-    "snap_to_dots",     "guard_bars",       "addon",      "bearer_bars",
-    "quiet_zone_marks", "error_correction", "qr_version", "matrix_size",
-    "verify",
+    "module_width",     "module_height",    "dpi",        "text",        "no_text",
+    "show_data",        "snap_to_dots",     "guard_bars", "addon",       "bearer_bars",
+    "quiet_zone_marks", "error_correction", "qr_version", "matrix_size", "verify",
 };
 
 // Reads the options of `query` (every name but those `skipped` ignores) into
 // `args`: data becomes the code when `with_data`. Throws HttpError 400 for an
-// unknown or repeated option, a flag that is neither true nor false, or a
-// qr_version that is no number, with the command line's words where it has them.
+// unknown or repeated option, a flag that is neither true nor false, a
+// qr_version that is no number, or two of text, no_text and show_data, with
+// the command line's words where it has them.
 void read_options(const http::QueryPairs& query, cli::CreateArguments& args, bool with_data,
                   std::initializer_list<std::string_view> skipped = {});
 

@@ -20,12 +20,7 @@ void create_barcode(const CreateArguments& args, std::ostream& out) {
   WriterChoice choice = choose_writer(type, args.compress);
   choice.options.update(writer_options(args.writer, type));
   add_writer_options(args.symbol, barcode, choice.options);
-  // An empty --text shows no text, as --no-text does (saving would take it for no text given).
-  std::optional<std::string> text = args.text;
-  if (text && text->empty()) {
-    choice.options.set("write_text", false);
-    text.reset();
-  }
+  const std::optional<std::string> text = text_to_print(args.text, choice.options);
   const std::string output = absolute_output_path(args.output);
   // What the registry's generate does, with the constructor options.
   const std::string file =

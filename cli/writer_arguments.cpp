@@ -90,4 +90,12 @@ WriterOptions writer_options(const WriterArguments& arguments, const std::string
   return options;
 }
 
+std::optional<std::string> text_to_print(std::optional<std::string> text, WriterOptions& options) {
+  if (text && text->empty()) {
+    options.set("write_text", false);
+    text.reset();
+  }
+  return text;
+}
+
 }  // namespace zebrant::cli

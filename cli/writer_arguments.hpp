@@ -40,4 +40,9 @@ void add_writer_arguments(CLI::App* command, WriterArguments& arguments);
 // from 1 to kMaxDpi (203, 300 or 600 for ZPL), or --dpi with SVG output.
 WriterOptions writer_options(const WriterArguments& arguments, const std::string& type);
 
+// The text to print, as `create` takes --text: an empty one shows no text, as
+// --no-text does, so it turns "write_text" off in `options` and gives nothing
+// (a symbol's save would take an empty text for no text given).
+std::optional<std::string> text_to_print(std::optional<std::string> text, WriterOptions& options);
+
 }  // namespace zebrant::cli

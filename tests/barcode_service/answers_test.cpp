@@ -86,6 +86,9 @@ TEST(BarcodeService, RefusalsCarryTheCommandLinesMessages) {
        std::string(40, '7'),
        {"-b", "datamatrix", "--matrix-size", "10x10"}},
       {"ean14.png?data=1234567890123&verify", "1234567890123", {"-b", "ean14", "-t", "png", "--verify"}},
+      {"code128.svg?data=A&text=x&no_text", "A", {"-b", "code128", "--text", "x", "--no-text"}},
+      {"code128.svg?data=A&show_data&text=x", "A", {"-b", "code128", "--show-data", "--text", "x"}},
+      {"qr.svg?data=A&show_data&no_text=1", "A", {"-b", "qr", "--show-data", "--no-text"}},
   };
   for (const Case& c : cases) {
     const std::string expected = create_refusal(c.code, c.options);
@@ -98,6 +101,26 @@ TEST(BarcodeService, RefusalsCarryTheCommandLinesMessages) {
   // The headline case, word for word.
   EXPECT_EQ(service_get("/barcode/gs1_datamatrix.png?data=(01)12345678901234").body,
             "GS1 AI (01) ends in the check digit 4, but 1 belongs there.\n");
+}
+
+TEST(BarcodeService, TheTextUnderTheSymbolFollowsTheCommandLinesOptions) {
+  struct Case {
+    std::string address;
+    std::string printed;  // the SVG's text; "" for none
+  };
+  const Case cases[] = {
+      {"code128.svg?data=KRT000417", "KRT000417"},
+      {"code128.svg?data=KRT000417&text=Sheet+7", "Sheet 7"},
+      {"code128.svg?data=KRT000417&text=", ""},  // an empty text shows none, as --text "" does
+      {"code128.svg?data=KRT000417&no_text", ""},
+      {"qr.svg?data=KRT000417", ""},  // matrix symbols show no text unless asked
+      {"qr.svg?data=KRT000417&show_data", "KRT000417"},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer answer = service_get("/barcode/" + c.address);
+    ASSERT_EQ(answer.status, 200) << c.address << ": " << answer.body;
+    EXPECT_EQ(printed_text(answer.body), c.printed) << c.address;
+  }
 }
 
 TEST(BarcodeService, ControlCharactersInAMessageComeEscaped) {
@@ -142,7 +165,8 @@ TEST(BarcodeService, UnknownBarcodesTypesAndPathsAnswer404NamingThem) {
       {"/barcode/code128.png", 400, "Give the code to draw as data=..., such as ?data=KRT000417.\n"},
       {"/barcode/code128.png?data=1&data=2", 400, "Option data is given twice.\n"},
       {"/barcode/code128.png?data=1&colour=red", 400,
-       "Unknown option 'colour'; the options are data, module_width, module_height, dpi, text, snap_to_dots, "
+       "Unknown option 'colour'; the options are data, module_width, module_height, dpi, text, no_text, "
+       "show_data, snap_to_dots, "
        "guard_bars, addon, bearer_bars, quiet_zone_marks, error_correction, qr_version, matrix_size, "
        "verify.\n"},
       {"/barcode/code128.png?data=1&verify=maybe", 400, "Option verify takes true or false, not 'maybe'.\n"},

@@ -188,8 +188,13 @@ TEST(BarcodeService, ALinearAQrCodeAndADataMatrixReadBackFromEveryTypeThatDraws)
                                          [&](const Sample& s) { return std::string(s.barcode) == barcode; });
     for (const std::string type : kTypes) {
       if (type == "svgz" || type == "msp" || type == "xbm") continue;  // drawn by no reader here
-      // JPEG blurs the edges of small modules: drawn larger there.
-      const HttpAnswer answer = service_get(address(sample, type, type == "jpeg" ? "&dpi=600" : ""));
+      // JPEG blurs the edges of small modules: drawn larger there. dmtxread
+      // finds no Data Matrix of 3-dot modules (203 dpi) in the ZPL renderer's
+      // picture: 1 mm modules there.
+      const std::string options = type == "jpeg"                        ? "&dpi=600"
+                                  : type == "zpl" && sample.data_matrix ? "&module_width=1"
+                                                                        : "";
+      const HttpAnswer answer = service_get(address(sample, type, options));
       ASSERT_EQ(answer.status, 200) << barcode << " " << type;
       const std::string png = (folder.path() / "drawn.png").string();
       std::filesystem::remove(png);
