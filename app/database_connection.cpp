@@ -175,6 +175,11 @@ void DatabaseConnection::run_script(const std::string& sql) {
   result_of_statement();
 }
 
+void DatabaseConnection::allow_statement_seconds(int seconds) {
+  run_script("SET statement_timeout = '" + std::to_string(seconds) + "s'");
+  timeouts_.statement_seconds = seconds;
+}
+
 bool DatabaseConnection::wait_for_answer(Clock::time_point deadline, bool& cancelled) {
   PGconn* connection = connection_.get();
   for (;;) {

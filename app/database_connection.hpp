@@ -97,12 +97,17 @@ class DatabaseConnection {
 
   // "database herbarium on db.example.org": what the window and messages call it.
   const std::string& description() const { return description_; }
+  const DatabaseTimeouts& timeouts() const { return timeouts_; }
 
   // Runs one statement with text parameters (NULL for nothing). Throws
   // StatementRefused (a lock or statement timeout among them), DatabaseLost
   // when the connection is gone or the server does not answer, and
   // StatementCancelled.
   QueryResult run(const std::string& sql, const std::vector<std::optional<std::string>>& parameters = {});
+
+  // From now on a statement may take `seconds` (the server's statement_timeout,
+  // and how long an answer is awaited).
+  void allow_statement_seconds(int seconds);
 
   // Runs several statements without parameters (a schema step).
   void run_script(const std::string& sql);

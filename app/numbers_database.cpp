@@ -23,6 +23,9 @@ std::string text(long long number) { return std::to_string(number); }
 
 const char* kind_name(LedgerKind kind) { return kind == LedgerKind::issued ? "issued" : "reprint"; }
 
+// An import's statements get a second more for each this many ranges.
+constexpr std::size_t kRangesPerExtraSecond = 1000;
+
 // A text array as PostgreSQL reads it: {"a","b"}, each element quoted, its
 // quotes and backslashes escaped. One statement takes a whole ledger.
 std::string array_literal(const std::vector<std::string>& values) {
@@ -194,6 +197,11 @@ void NumbersDatabase::import_folder(const FolderRecord& record) {
     if (entry->kind == LedgerKind::issued) issued.push_back(entry);
   }
 
+  // A whole folder goes in a few statements: each may take a second more for
+  // every thousand ranges (100,000 lines: 100 s more) than a page's statement.
+  connection_.allow_statement_seconds(std::min<int>(
+      kMostTimeoutSeconds,
+      connection_.timeouts().statement_seconds + static_cast<int>(ranges.size() / kRangesPerExtraSecond)));
   Transaction transaction(connection_);
   // The numbers it moves over must outlive a server crash, as a reservation's do.
   connection_.run("SET LOCAL synchronous_commit = on");
@@ -210,10 +218,12 @@ void NumbersDatabase::import_folder(const FolderRecord& record) {
   const auto first_of = [](const LedgerEntry& entry) { return entry.first; };
   const auto last_of = [](const LedgerEntry& entry) { return entry.last; };
   const QueryResult held = connection_.run(
+      // Per range one probe of the exclusion constraint's index (a join on the
+      // letter code alone would pair every range with every other).
       "SELECT l.item, r.first_number, r.last_number, r.host, r.folder, r.file_name"
       " FROM unnest($1::text[], $2::integer[], $3::integer[]) WITH ORDINALITY AS l(code, first, last, item)"
-      " JOIN labrivo.ranges r ON r.letter_code = l.code AND r.kind = 'issued'"
-      " AND r.numbers && int4range(l.first, l.last, '[]') ORDER BY l.item, r.first_number",
+      " CROSS JOIN LATERAL (SELECT * FROM labrivo.ranges r WHERE r.letter_code = l.code AND r.kind = 'issued'"
+      " AND r.numbers && int4range(l.first, l.last, '[]') OFFSET 0) AS r ORDER BY l.item, r.first_number",
       {column(issued, code_of), column(issued, first_of), column(issued, last_of)});
   for (int row = 0; row < held.rows(); ++row) {
     const LedgerEntry& entry = *issued[static_cast<std::size_t>(held.number(row, 0) - 1)];
