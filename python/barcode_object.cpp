@@ -5,17 +5,27 @@
 #include <variant>
 
 #include "symbology/read_back.hpp"
-#include "symbology/registry.hpp"
 
 namespace zebrant::python {
 
-BarcodeObject::BarcodeObject(std::string symbology, std::string data, SymbolSettings settings)
+namespace {
+
+// Found once: every barcode starts with it.
+const OutputType& svg_type() {
+  static const OutputType& svg = output_type("svg");
+  return svg;
+}
+
+}  // namespace
+
+BarcodeObject::BarcodeObject(const BarcodeClass& kind, std::string symbology, std::string data,
+                             SymbolSettings settings)
     : symbology_(std::move(symbology)),
       data_(std::move(data)),
       settings_(std::move(settings)),
       // The library's default writer, the SVG writer, serves SVG renders.
-      symbol_(get(symbology_, data_, nullptr, settings_.constructor)),
-      writer_type_(&output_type("svg")),
+      symbol_(kind(data_, nullptr, settings_.constructor)),
+      writer_type_(&svg_type()),
       full_code_(symbol_->get_fullcode()) {
   if (settings_.verify) verify();
 }
@@ -37,7 +47,7 @@ std::string BarcodeObject::file_bytes(const OutputType& type, std::optional<doub
 }
 
 void BarcodeObject::verify() {
-  const OutputType& png = output_type("png");
+  static const OutputType& png = output_type("png");
   const WriterOptions options = writer_options_for(png, settings_.writer, settings_.dpi);
   const std::lock_guard lock(mutex_);
   use_writer_for(png);

@@ -14,6 +14,7 @@
 #include "output_types.hpp"
 #include "symbol_settings.hpp"
 #include "symbology/base.hpp"
+#include "symbology/registry.hpp"
 
 namespace zebrant::python {
 
@@ -26,8 +27,9 @@ struct ModuleMatrix {
 
 class BarcodeObject {
  public:
-  // Builds the symbol: throws what the symbology throws for a code it refuses.
-  BarcodeObject(std::string symbology, std::string data, SymbolSettings settings);
+  // Builds the symbol of `kind`, the class of registry name `symbology`:
+  // throws what the symbology throws for a code it refuses.
+  BarcodeObject(const BarcodeClass& kind, std::string symbology, std::string data, SymbolSettings settings);
 
   const std::string& symbology() const { return symbology_; }
   const std::string& data() const { return data_; }

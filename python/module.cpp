@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,13 +26,38 @@ using zebrant::python::BarcodeObject;
 namespace {
 
 // The bytes of a file of `type`, made without Python's lock.
-std::string render(BarcodeObject& barcode, std::string_view type, std::optional<double> dpi = std::nullopt) {
-  const zebrant::python::OutputType& output = zebrant::python::output_type(type);
+std::string render(BarcodeObject& barcode, const zebrant::python::OutputType& type,
+                   std::optional<double> dpi = std::nullopt) {
   const py::gil_scoped_release unlocked;
-  return barcode.file_bytes(output, dpi);
+  return barcode.file_bytes(type, dpi);
+}
+std::string render(BarcodeObject& barcode, std::string_view type, std::optional<double> dpi = std::nullopt) {
+  return render(barcode, zebrant::python::output_type(type), dpi);
 }
 
+// The type of one of the methods svg(), png(), ...: found on its first call
+// (a build without it refuses then, and again on the next call).
+template <const char* name>
+const zebrant::python::OutputType& method_type() {
+  static const zebrant::python::OutputType& type = zebrant::python::output_type(name);
+  return type;
+}
+constexpr char kSvg[] = "svg", kPng[] = "png", kPdf[] = "pdf", kEps[] = "eps", kZpl[] = "zpl";
+
 py::bytes as_bytes(const std::string& bytes) { return py::bytes(bytes.data(), bytes.size()); }
+
+// A document (SVG, ZPL) as a str. Nearly always ASCII, which is copied as it
+// is: decoding it as UTF-8 cost more than the rest of the binding together
+// (8,400 of 18,000 instructions a Code 128 SVG adds over C++).
+py::str as_text(const std::string& text) {
+  unsigned char high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);  // no early exit: vectorised
+  if (high >= 0x80) return py::str(text);
+  PyObject* made = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
+  if (made == nullptr) throw py::error_already_set();
+  std::memcpy(PyUnicode_1BYTE_DATA(made), text.data(), text.size());
+  return py::reinterpret_steal<py::str>(made);
+}
 
 // The buffer of Barcode.modules: read-only bytes, rows by columns, which
 // numpy.asarray views without a copy. It keeps its barcode alive.
@@ -46,7 +72,7 @@ std::unique_ptr<BarcodeObject> create(const std::string& symbology, const std::s
   zebrant::python::SymbolSettings settings =
       zebrant::python::symbol_settings(kind, symbology, options, "create");
   const py::gil_scoped_release unlocked;
-  return std::make_unique<BarcodeObject>(symbology, data, std::move(settings));
+  return std::make_unique<BarcodeObject>(kind, symbology, data, std::move(settings));
 }
 
 py::tuple batch(const py::iterable& lines, const std::string& pattern, const std::string& symbology,
@@ -134,23 +160,26 @@ PYBIND11_MODULE(_zebrant, module) {
           },
           "The modules as a read-only buffer (zebrant.Modules), rows by columns, 1 for a bar module.")
       .def(
-          "svg", [](BarcodeObject& barcode) { return render(barcode, "svg"); }, "The SVG document, as text.")
+          "svg", [](BarcodeObject& barcode) { return as_text(render(barcode, method_type<kSvg>())); },
+          "The SVG document, as text.")
       .def(
           "png",
           [](BarcodeObject& barcode, std::optional<double> dpi) {
-            return as_bytes(render(barcode, "png", dpi));
+            return as_bytes(render(barcode, method_type<kPng>(), dpi));
           },
           py::arg("dpi") = py::none(),
           "The PNG image at `dpi` dots per inch (1 to 2400; 300 unless create() was given dpi=).")
       .def(
-          "pdf", [](BarcodeObject& barcode) { return as_bytes(render(barcode, "pdf")); },
+          "pdf", [](BarcodeObject& barcode) { return as_bytes(render(barcode, method_type<kPdf>())); },
           "A PDF document of one page the symbol's size, text as real text.")
       .def(
-          "eps", [](BarcodeObject& barcode) { return as_bytes(render(barcode, "eps")); },
+          "eps", [](BarcodeObject& barcode) { return as_bytes(render(barcode, method_type<kEps>())); },
           "An Encapsulated PostScript file of the symbol.")
       .def(
           "zpl",
-          [](BarcodeObject& barcode, std::optional<double> dpi) { return render(barcode, "zpl", dpi); },
+          [](BarcodeObject& barcode, std::optional<double> dpi) {
+            return as_text(render(barcode, method_type<kZpl>(), dpi));
+          },
           py::arg("dpi") = py::none(),
           "A ZPL label for a thermal printer of `dpi` dots per inch (203, 300 or 600; 203 unless create() "
           "was "
@@ -184,10 +213,10 @@ PYBIND11_MODULE(_zebrant, module) {
           },
           "Reads an image of the barcode back; raises ReadBackError when it does not read as its data.")
       .def(
-          "_repr_svg_", [](BarcodeObject& barcode) { return render(barcode, "svg"); },
+          "_repr_svg_", [](BarcodeObject& barcode) { return as_text(render(barcode, method_type<kSvg>())); },
           "The SVG document, for Jupyter.")
       .def(
-          "_repr_png_", [](BarcodeObject& barcode) { return as_bytes(render(barcode, "png")); },
+          "_repr_png_", [](BarcodeObject& barcode) { return as_bytes(render(barcode, method_type<kPng>())); },
           "The PNG image, for Jupyter.")
       .def("__str__", &BarcodeObject::full_code, "The full code.")
       .def(
@@ -215,7 +244,7 @@ PYBIND11_MODULE(_zebrant, module) {
         zebrant::python::SymbolSettings settings =
             zebrant::python::symbol_settings(kind, symbology, options, "verify");
         const py::gil_scoped_release unlocked;
-        BarcodeObject(symbology, data, std::move(settings)).verify();
+        BarcodeObject(kind, symbology, data, std::move(settings)).verify();
       },
       py::arg("symbology"), py::arg("data"),
       "Draws the barcode as create() would and reads the image back; raises ReadBackError when it does not "

@@ -189,6 +189,10 @@ def test_options_reach_the_drawing():
         image_of(zebrant.create("code128", "K").png(dpi=600)).width)
     svg = zebrant.create("code128", "KRT-000417", foreground="#123456", text="Label 7").svg()
     assert "#123456" in svg and "Label 7" in svg and "KRT-000417" not in svg
+    # Text beyond ASCII comes back as the same characters, in SVG and in ZPL.
+    assert ">Étiquette № 7</text>" in zebrant.create("code128", "KRT-1", text="Étiquette № 7").svg()
+    assert "Étiquette" in ElementTree.fromstring(zebrant.create("qr", "K", text="Étiquette").svg()).itertext()
+    assert zebrant.create("code128", "KRT-1", text="Étiquette").zpl().isascii()
     assert ">KRT-000417</text>" in zebrant.create("code128", "KRT-000417").svg()
     for no_text in ({"no_text": True}, {"text": ""}):
         assert "<text" not in zebrant.create("code128", "KRT-000417", **no_text).svg()
