@@ -21,12 +21,18 @@ LabelLayout chosen_layout(const Command& command) {
   return command.layout ? choose_layout(*command.layout, ".") : folder_layout(".");
 }
 
+// The run's PDF and ZPL files, one line each.
+void report_saved_files(const SheetRun& run, std::ostream& err) {
+  for (const auto* files : {&run.saved_pdfs(), &run.saved_zpls()})
+    for (const auto& file : *files) err << "labrivo: saved " << file.filename().string() << std::endl;
+}
+
 int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& stop) {
   const LabelLayout layout = chosen_layout(command);
   const long long labels = std::stoll(command.last) - std::stoll(command.first) + 1;
   const auto pages =
       static_cast<int>(RunLayout(labels, command.start_slot, layout.cells_per_page(), layout.copies).pages());
-  ConsoleForm form(read_settings(), pages, err, stop, command.start_slot, command.verify);
+  ConsoleForm form(read_stored_settings(), pages, err, stop, command.start_slot, command.verify);
   if (command.letter_code) form.set_letter_code(*command.letter_code);
   SheetRun run(form);
   run.use_layout(layout);
@@ -37,7 +43,7 @@ int reprint(const Command& command, std::ostream& err, const std::atomic<bool>& 
   }
   err << "labrivo: " << count_of(labels, "label", "labels") << " reprinted on "
       << count_of(pages, "page", "pages") << "; " << kSettingsFileName << " was not changed" << std::endl;
-  if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
+  report_saved_files(run, err);
   return 0;
 }
 
@@ -47,7 +53,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
   try {
     if (command.mode == Command::Mode::reprint) return reprint(command, err, stop);
     const int pages = command.pages;
-    ConsoleForm form(read_settings(), pages, err, stop, command.start_slot, command.verify);
+    ConsoleForm form(read_stored_settings(), pages, err, stop, command.start_slot, command.verify);
     const std::string start_number = form.number();
     SheetRun run(form);
     run.use_layout(chosen_layout(command));
@@ -64,8 +70,7 @@ int run_batch(const Command& command, std::ostream& err, const std::atomic<bool>
     err << "labrivo: " << count_of(pages, "page", "pages") << " made; "
         << verification_summary(run.verification.labels_verified, run.labels_made(), command.verify)
         << "; the next free number is " << form.number() << std::endl;
-    if (run.saved_pdf()) err << "labrivo: saved " << run.saved_pdf()->filename().string() << std::endl;
-    if (run.saved_zpl()) err << "labrivo: saved " << run.saved_zpl()->filename().string() << std::endl;
+    report_saved_files(run, err);
     return 0;
   } catch (const std::exception& error) {
     err << "labrivo: " << zebrant::message_of(error) << std::endl;

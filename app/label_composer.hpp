@@ -25,6 +25,8 @@ struct LabelTexts {
 int pixels_of(double mm, int dpi);
 
 // The label's width and height in pixels at the layout's dpi.
+// Labels are drawn in colour (RGB), bytes a pixel.
+inline constexpr int kLabelChannels = 3;
 struct LabelPixels {
   int width, height;
 };

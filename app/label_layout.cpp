@@ -7,9 +7,11 @@
 
 #include "app/ini_file.hpp"
 #include "app/label_composer.hpp"
+#include "app/layout_page.hpp"
 #include "core/shown_text.hpp"
 #include "symbology/matrix.hpp"
 #include "symbology/registry.hpp"
+#include "writer/image_limits.hpp"
 #include "writer/zpl_writer.hpp"
 
 namespace labrivo {
@@ -261,11 +263,46 @@ class LayoutReader {
                                " mm");
       }
     }
+    check_page_size();
     if (l.copies > l.cells_per_page()) {
       refuse_key("copies", std::to_string(l.copies) + " copies of a label do not fit a page of " +
                                std::to_string(l.cells_per_page()) + " labels");
     }
     check_data_template();
+  }
+
+  // A page is drawn whole in memory, in grey, and each label in colour: a
+  // layout whose page or label is larger than an image may be is refused
+  // here, not when a run has begun.
+  void check_page_size() const {
+    const LabelLayout& l = layout_;
+    const auto given = [&](std::initializer_list<const char*> keys) {
+      for (const char* key : keys)
+        if (l.key_lines.contains(key)) return std::string(key);
+      return std::string("dpi");
+    };
+    const auto pixels = [](long long width, long long height) {
+      return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    };
+    const auto dpi = " at " + std::to_string(l.dpi) + " dpi";
+    const auto [label_width, label_height] = label_pixels(l);
+    if (!zebrant::image_size_allowed(label_width, label_height, kLabelChannels)) {
+      refuse_key(given({"label_width_mm", "label_height_mm"}),
+                 "a label of " + decimal_text(l.label_width_mm) + " x " + decimal_text(l.label_height_mm) +
+                     " mm is " + pixels(label_width, label_height) + dpi +
+                     ", too large to render; make the labels smaller or lower the dpi");
+    }
+    const auto [width, height] = page_pixels(l);
+    if (zebrant::image_size_allowed(width, height, 1)) return;
+    if (l.stock == Stock::roll) {
+      refuse_key(given({"labels_per_page", "label_height_mm"}),
+                 "a page of " + std::to_string(l.labels_per_page) + " labels " +
+                     decimal_text(l.label_height_mm) + " mm high is " + pixels(width, height) + dpi +
+                     ", too large to render; put fewer labels on a page or lower the dpi");
+    }
+    refuse_key(given({"paper"}), "a page of " + decimal_text(l.paper_width_mm) + " x " +
+                                     decimal_text(l.paper_height_mm) + " mm is " + pixels(width, height) +
+                                     dpi + ", too large to render; choose a smaller paper or lower the dpi");
   }
 
   void check_data_template() const {

@@ -46,8 +46,8 @@ std::string sheet_file_name(const std::string& letter_code, const std::string& f
 }
 
 std::string run_zpl_file_name(const std::string& letter_code, const std::string& first_number,
-                              const std::string& last_number) {
-  return letter_code + first_number + "-" + last_number + " labels.zpl";
+                              const std::string& last_number, bool reprint) {
+  return letter_code + first_number + "-" + last_number + (reprint ? " reprint" : "") + " labels.zpl";
 }
 
 }  // namespace labrivo

@@ -59,8 +59,9 @@ std::string sheet_file_name(const std::string& letter_code, const std::string& f
                             const std::string& last_number, bool reprint = false);
 
 // "<letter code><first>-<last> labels.zpl": a roll's labels of one run, for
-// the thermal printer.
+// the thermal printer; a reprint's are "<letter code><first>-<last> reprint
+// labels.zpl", so that they never replace the run's.
 std::string run_zpl_file_name(const std::string& letter_code, const std::string& first_number,
-                              const std::string& last_number);
+                              const std::string& last_number, bool reprint = false);
 
 }  // namespace labrivo

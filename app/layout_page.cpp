@@ -10,17 +10,22 @@ namespace labrivo {
 namespace {
 
 zebrant::Image blank_page(const LabelLayout& layout) {
-  const auto [width, height] = label_pixels(layout);
-  if (layout.stock == Stock::roll) {
-    const int gap = pixels_of(kRollGapMm, layout.dpi);
-    return {width, layout.labels_per_page * (height + gap) - gap, zebrant::PixelFormat::Grey,
-            zebrant::Rgba{255, 255, 255, 255}};
-  }
-  return {pixels_of(layout.paper_width_mm, layout.dpi), pixels_of(layout.paper_height_mm, layout.dpi),
-          zebrant::PixelFormat::Grey, zebrant::Rgba{255, 255, 255, 255}};
+  const auto [width, height] = page_pixels(layout);
+  // A layout is refused when it is read if its page cannot be held (check_page_size).
+  return {static_cast<int>(width), static_cast<int>(height), zebrant::PixelFormat::Grey,
+          zebrant::Rgba{255, 255, 255, 255}};
 }
 
 }  // namespace
+
+PagePixels page_pixels(const LabelLayout& layout) {
+  const auto [width, height] = label_pixels(layout);
+  if (layout.stock == Stock::roll) {
+    const long long gap = pixels_of(kRollGapMm, layout.dpi);
+    return {width, layout.labels_per_page * (height + gap) - gap};
+  }
+  return {pixels_of(layout.paper_width_mm, layout.dpi), pixels_of(layout.paper_height_mm, layout.dpi)};
+}
 
 LayoutPage::LayoutPage(const LabelLayout& layout) : layout_(layout), image_(blank_page(layout)) {}
 

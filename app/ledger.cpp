@@ -275,6 +275,35 @@ std::string ledger_line(const LedgerEntry& entry) {
   return line;
 }
 
+void refuse_unwritable_ledger(const fs::path& folder) {
+  const std::string path = (folder / kLedgerFileName).string();
+  const auto refuse = [&](const std::string& why) {
+    throw RunRefused("Cannot write the ledger '" + path + "': " + why +
+                     ". Every page is recorded there before it is saved; nothing was made.");
+  };
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno == ENOENT) return;
+    refuse(std::strerror(errno));
+  }
+  // Opened as a page's record opens it, without making it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EISDIR) refuse("it is a folder");
+    if (error == ENOENT && S_ISLNK(link.st_mode)) {
+      std::error_code unread;
+      refuse("it is a link to '" + zebrant::shown_text(fs::read_symlink(path, unread).string()) +
+             "', which does not exist");
+    }
+    refuse(std::strerror(error));
+  }
+  struct stat opened {};
+  const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  ::close(fd);
+  if (!regular) refuse("it is not a regular file");
+}
+
 void append_to_ledger(const fs::path& folder, const LedgerEntry& entry) {
   const std::string path = (folder / kLedgerFileName).string();
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

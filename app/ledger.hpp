@@ -62,6 +62,12 @@ std::vector<LedgerEntry> read_ledger(const std::filesystem::path& folder);
 // One record as a line of the file, line end included.
 std::string ledger_line(const LedgerEntry& entry);
 
+// Refuses (RunRefused) a run whose ledger in `folder` could not be appended
+// to: a folder, a link that leads nowhere, anything but a regular file, or a
+// file not writable by the user. Checked before any number is taken; no
+// ledger yet is fine (the folder is checked for that).
+void refuse_unwritable_ledger(const std::filesystem::path& folder);
+
 // Appends the record to the ledger in `folder` (created with its header line
 // first) and syncs it to the disk before returning. Throws
 // zebrant::FileWriteError.

@@ -1,5 +1,12 @@
 #include "app/run_checks.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 #include "app/count_of.hpp"
 #include "app/run_refused.hpp"
 #include "app/settings.hpp"
@@ -42,6 +49,31 @@ void refuse_numbers_past_last(std::string_view number_text, long long offset, lo
         pages_that_fit > 0 ? "; at most " + count_of(pages_that_fit, "page", "pages") + " can be made." : ".";
   }
   throw RunRefused(message + " Numbers are never printed twice, so nothing was made.");
+}
+
+void refuse_unwritable(const std::filesystem::path& folder) {
+  // Only making a file shows that one can be made (permissions, a read-only
+  // mount, access lists): a scratch file, removed at once.
+  std::string probe = (folder / ".labrivo-write-check-XXXXXX").string();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw RunRefused("Cannot make a file in the folder '" + folder.string() + "': " + std::strerror(error) +
+                     ". A run saves its sheets there" + kNothingMade);
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+}
+
+std::optional<std::string> existing_file_refusal(const std::filesystem::path& folder,
+                                                 const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path path = folder / name;
+  // A link counts, also one that leads nowhere: writing would follow or replace it.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
+  return "The file '" + zebrant::shown_text(path.string()) +
+         "' is already in the folder, and a run never replaces a sheet, PDF or ZPL file: its numbers were "
+         "issued before. Move it away and try again";
 }
 
 }  // namespace labrivo

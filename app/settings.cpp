@@ -77,6 +77,25 @@ Settings read_settings(const fs::path& folder) {
   return settings;
 }
 
+Settings read_stored_settings(const fs::path& folder) {
+  const fs::path path = folder / kSettingsFileName;
+  std::error_code error;
+  const fs::file_status link = fs::symlink_status(path, error);
+  if (!fs::exists(link)) {
+    throw RunRefused(std::string(kSettingsFileName) +
+                     " is not in this folder: a run without the window takes its header lines, letter "
+                     "code and next free number from it. Start the window here once, or write the file; "
+                     "nothing was made.");
+  }
+  if (fs::is_symlink(link) && !fs::exists(fs::status(path, error))) {
+    throw RunRefused(std::string(kSettingsFileName) + " is a link to '" +
+                     zebrant::shown_text(fs::read_symlink(path, error).string()) +
+                     "', which does not exist (a share that is not mounted?). A run without the window "
+                     "takes its letter code and next free number from it; nothing was made.");
+  }
+  return read_settings(folder);
+}
+
 std::string increment_code(std::string_view number_text, long long num) {
   constexpr long long kFirstSevenDigitNumber = 1'000'000;
   if (num < 0) throw std::invalid_argument("Label offset " + std::to_string(num) + " is negative.");

@@ -53,6 +53,12 @@ std::optional<std::string> letter_code_fault(const Settings& settings);
 // like another code's. (The window opens with it, marked, to be corrected.)
 Settings read_settings(const std::filesystem::path& folder = ".");
 
+// As read_settings, for runs without a window: their labels take the letter
+// code and the next free number from the file, so a folder without one (or
+// with a link in its place that leads nowhere, a share not mounted) is refused
+// with RunRefused naming it, rather than starting from the built-in values.
+Settings read_stored_settings(const std::filesystem::path& folder = ".");
+
 // The label number `num` places after `number_text`: six digits with leading
 // zeros, "999999" for any sum of seven or more digits. Throws
 // std::invalid_argument when `number_text` does not read as a whole number.

@@ -25,6 +25,7 @@
 #include "app/sheet_pdf.hpp"
 #include "app/whole_number.hpp"
 #include "core/digits.hpp"
+#include "core/error_message.hpp"
 #include "symbology/registry.hpp"
 #include "writer/file_output.hpp"
 #include "writer/image_files.hpp"
@@ -95,21 +96,98 @@ static void check_custom_layout(const LabelLayout* custom, const Settings& start
   check_layout_for_run(*custom, label_letter_code(start.letter_code));
 }
 
-void SheetRun::save_zpl() {
-  if (run_zpl_.empty()) return;
-  const fs::path path =
-      folder_ / run_zpl_file_name(values().letter_code, first_label_of_run_, increment_code(n - 1));
-  zebrant::write_file_atomically(path.string(), run_zpl_);
-  saved_zpl_ = path;
+bool SheetRun::making_zpl() const {
+  const LabelLayout* custom = custom_layout();
+  return custom && custom->stock == Stock::roll;
 }
 
-void SheetRun::save_pdf() {
-  const int pages = pdf_ ? pdf_->pages() : layout_pdf_ ? layout_pdf_->pages() : 0;
-  if (pages == 0) return;
-  const fs::path path = folder_ / run_pdf_file_name(values().letter_code, first_label_of_run_,
-                                                    increment_code(n - 1), kind_ == LedgerKind::reprint);
-  zebrant::write_file_atomically(path.string(), pdf_ ? pdf_->finish() : layout_pdf_->finish());
-  saved_pdf_ = path;
+void SheetRun::add_to_run_files(long long first, long long last, const std::function<void()>& add) {
+  if (!making_pdf() && !making_zpl()) return;
+  if (stretch_first_ >= 0 && first != stretch_last_ + 1) finish_stretch();
+  if (stretch_first_ < 0) stretch_first_ = first;
+  stretch_last_ = last;
+  add();
+}
+
+void SheetRun::finish_stretch() {
+  if (stretch_first_ < 0) return;
+  const std::string& code = values().letter_code;
+  const std::string first = increment_code_of(stretch_first_);
+  const std::string last = increment_code_of(stretch_last_);
+  const bool reprint = kind_ == LedgerKind::reprint;
+  if (pdf_ && pdf_->pages() > 0) {
+    finished_files_.push_back({run_pdf_file_name(code, first, last, reprint), pdf_->finish(), true});
+    pdf_ = std::make_unique<SheetPdf>(*pdf_calibration_);
+  }
+  if (layout_pdf_ && layout_pdf_->pages() > 0) {
+    finished_files_.push_back({run_pdf_file_name(code, first, last, reprint), layout_pdf_->finish(), true});
+    layout_pdf_ = std::make_unique<LayoutPdf>(*custom_layout(), *pdf_calibration_);
+  }
+  if (!run_zpl_.empty()) {
+    finished_files_.push_back({run_zpl_file_name(code, first, last, reprint), std::move(run_zpl_), false});
+    run_zpl_.clear();
+  }
+  stretch_first_ = stretch_last_ = -1;
+}
+
+void SheetRun::save_run_files() {
+  finish_stretch();
+  // The sheets are saved and recorded; a file that is in the way is named
+  // before any of these is written.
+  if (kind_ == LedgerKind::issued) {
+    for (const RunFile& file : finished_files_)
+      if (const auto refusal = existing_file_refusal(folder_, file.name)) throw RunRefused(*refusal);
+  }
+  for (RunFile& file : finished_files_) {
+    const fs::path path = folder_ / file.name;
+    zebrant::write_file_atomically(path.string(), file.content);
+    (file.pdf ? saved_pdfs_ : saved_zpls_).push_back(path);
+  }
+  finished_files_.clear();
+}
+
+void SheetRun::refuse_unwritable_folder() const {
+  refuse_unwritable(folder_);
+  refuse_unwritable_ledger(folder_);
+}
+
+void SheetRun::refuse_replacing_files(const std::string& letter_code, long long first,
+                                      const RunLayout& layout) const {
+  long long number = first;
+  for (long long page = 0; page < layout.pages() && number < kNumbersInAll; ++page) {
+    const long long numbers = (layout.end_cell(page) - layout.first_cell(page)) / layout.copies();
+    const std::string name =
+        sheet_file_name(letter_code, increment_code_of(number), increment_code_of(number + numbers - 1));
+    if (const auto refusal = existing_file_refusal(folder_, name)) throw RunRefused(*refusal + kNothingMade);
+    number += numbers;
+  }
+  if (number == first) return;
+  const std::string from = increment_code_of(first), to = increment_code_of(number - 1);
+  if (pdf_calibration_) {
+    if (const auto refusal = existing_file_refusal(folder_, run_pdf_file_name(letter_code, from, to, false)))
+      throw RunRefused(*refusal + kNothingMade);
+  }
+  if (making_zpl()) {
+    if (const auto refusal = existing_file_refusal(folder_, run_zpl_file_name(letter_code, from, to, false)))
+      throw RunRefused(*refusal + kNothingMade);
+  }
+}
+
+void SheetRun::refuse_replacing_sheet(const std::string& name) const {
+  if (kind_ == LedgerKind::reprint) return;
+  if (const auto refusal = existing_file_refusal(folder_, name)) throw RunRefused(*refusal + ".");
+}
+
+std::string SheetRun::unprinted_reservation() const {
+  if (!page_range_ || kind_ != LedgerKind::issued) return {};
+  const std::string code = label_letter_code(values().letter_code);
+  const std::string first = increment_code_of(page_range_first_), last = increment_code_of(page_range_last_);
+  std::string reprint =
+      "labrivo --reprint " + first + "-" + last + " --code " + (code.empty() ? "\"\"" : code);
+  if (const LabelLayout* custom = custom_layout()) reprint += " --layout " + custom->name;
+  return " The numbers " + code + first + " to " + code + last + " are now reserved in the numbers " +
+         database_->description() + " and are never issued again; print them with " + reprint +
+         " (or the window's Reprint button) once the cause is mended.";
 }
 
 long long SheetRun::labels_made() const {
@@ -141,10 +219,15 @@ bool SheetRun::generate() {
   // From here on no other run can issue numbers in this folder: what it says
   // is issued is read now, and is what counts.
   const RunLock lock(folder_);
+  refuse_unwritable_folder();
   LedgerKind kind = LedgerKind::issued;
   const long long typed = read_whole_number(start.number, "Label number", kNumbersInAll);
   if (database_) {
     take_numbers_from_database(start.letter_code, typed);
+    // The numbers the run will most likely take: unless other workstations
+    // print meanwhile, they follow on from the database's next free number.
+    const long long expected = std::max(typed, database_->next_free(label_letter_code(start.letter_code)));
+    refuse_replacing_files(start.letter_code, expected, layout);
     return make_pages(start, layout, kind);
   }
   warn_of_network_folder();
@@ -168,6 +251,9 @@ bool SheetRun::generate() {
         break;
     }
   }
+  if (kind == LedgerKind::issued)
+    refuse_replacing_files(start.letter_code, read_whole_number(start.number, "Label number", kNumbersInAll),
+                           layout);
   return make_pages(start, layout, kind);
 }
 
@@ -189,6 +275,7 @@ bool SheetRun::reprint(const std::string& first, const std::string& last) {
   if (form_.verify_labels()) refuse_verification_without_decoder();
   open_numbers_database();
   const RunLock lock(folder_);
+  refuse_unwritable_folder();
   if (database_) {
     database_->mark_found_sheets_saved(range_owner());
     if (const auto never = database_->first_never_issued(label_letter_code(start.letter_code), from, to)) {
@@ -212,9 +299,11 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   page_ = 0;
   labels_recorded_ = 0;
   saved_sheets_.clear();
-  saved_pdf_.reset();
-  saved_zpl_.reset();
+  saved_pdfs_.clear();
+  saved_zpls_.clear();
   run_zpl_.clear();
+  finished_files_.clear();
+  stretch_first_ = stretch_last_ = -1;
   const LabelLayout* custom = custom_layout();
   pdf_ = pdf_calibration_ && !custom ? std::make_unique<SheetPdf>(*pdf_calibration_) : nullptr;
   layout_pdf_ =
@@ -240,8 +329,7 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
   try {
     while (page_ < layout.pages() && generate_work()) ++page_;
     if (page_ == layout.pages()) {
-      save_pdf();
-      save_zpl();
+      save_run_files();
       mark_ranges_saved();
     }
   } catch (const DatabaseLost& lost) {
@@ -249,14 +337,23 @@ bool SheetRun::make_pages(const Settings& start, const RunLayout& layout, Ledger
     const std::string why =
         std::string(lost.what()) + " The run stopped after " +
         count_of(static_cast<long long>(saved_sheets_.size()), "saved page", "saved pages") +
-        "; their numbers stay issued and the next run continues after them.";
+        "; their numbers stay issued and the next run continues after them." + unprinted_reservation();
     if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(why);
     throw DatabaseLost(why);
   } catch (const std::exception& failure) {
-    if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(failure.what());
-    throw;
+    // A page whose range was reserved and never printed: its numbers are
+    // used up, and the message says which and how to print them.
+    const std::string unprinted = unprinted_reservation();
+    std::string why = zebrant::message_of(failure);
+    if (!unprinted.empty() && !why.empty() && why.back() != '.') why += '.';
+    why += unprinted;
+    if (issues && labels_recorded_ > 0) store_number_after_recorded_labels(why);
+    if (unprinted.empty()) throw;
+    throw std::runtime_error(why);
   }
   if (page_ < layout.pages()) {
+    const std::string unprinted = unprinted_reservation();
+    if (!unprinted.empty()) form_.notice("The run was stopped." + unprinted);
     if (issues && labels_recorded_ > 0) store_number_after_recorded_labels("The run was stopped.");
     return false;
   }
@@ -287,12 +384,13 @@ bool SheetRun::generate_work() {
   refuse_path_in_letter_code(page.letter_code);
   if (database_ && layout_) reserve_page_range(end_cell - first_cell);
   refuse_numbers_past_last(page.number, n + number_offset_, end_cell - first_cell, kLabelsPerSheet);
+  refuse_replacing_sheet(
+      sheet_file_name(page.letter_code, increment_code(n), increment_code(n + end_cell - first_cell - 1)));
 
   std::optional<PlacedCaption> caption = build_caption(page.top_text, page.bottom_text, folder_);
   LabelSheet sheet;
   const zebrant::BarcodeClass& code39 = zebrant::get_barcode_class("code39");
   const std::string first_number = increment_code(n);
-  if (n == 0) first_label_of_run_ = first_number;
   SheetLabels labels{page.top_text, page.bottom_text, std::vector<std::string>(first_cell)};
   // Only the cells that get a label are read back; skipped cells stay empty.
   const bool verify = form_.verify_labels();
@@ -344,11 +442,12 @@ bool SheetRun::generate_layout_page() {
   refuse_path_in_letter_code(page.letter_code);
   if (database_ && layout_) reserve_page_range(numbers);
   refuse_numbers_past_last(page.number, n + number_offset_, numbers, numbers_per_page(layout));
+  refuse_replacing_sheet(
+      sheet_file_name(page.letter_code, increment_code(n), increment_code(n + numbers - 1)));
 
   LayoutPage sheet(custom);
   const std::string letter_code = label_letter_code(page.letter_code);
   const std::string first_number = increment_code(n);
-  if (n == 0) first_label_of_run_ = first_number;
   const bool verify = form_.verify_labels();
   std::vector<PlacedLabel> placed;
   std::string page_zpl;
@@ -383,15 +482,15 @@ bool SheetRun::generate_layout_page() {
   if (form_.stop_requested()) return false;
 
   verification.check(sheet.pixels(), placed);
-  const auto add_to_pdf = [&] {
+  const auto add_to_files = [&] {
+    run_zpl_ += page_zpl;
     if (!layout_pdf_) return;
     std::vector<PlacedPlan> labels;
     for (const auto& [cell, plan] : plan_cells) labels.push_back({cell, &plans[plan]});
     layout_pdf_->add_page(labels);
   };
   save_sheet([&](const std::string& path) { zebrant::save_image(sheet.image(), path, "PNG", custom.dpi); },
-             add_to_pdf, first_number, increment_code(n - 1));
-  run_zpl_ += page_zpl;
+             add_to_files, first_number, increment_code(n - 1));
   return true;
 }
 
@@ -446,6 +545,7 @@ void SheetRun::reserve_page_range(long long labels) {
     const std::string name = sheet_file_name(page.letter_code, increment_code_of(next_label),
                                              increment_code_of(next_label + labels - 1), true);
     page_range_ = database_->reserve_reprint(code, next_label, next_label + labels - 1, range_owner(), name);
+    page_range_first_ = next_label;
   } else {
     // The sheet's name with the numbers left out: what comes before the first
     // and after the last.
@@ -454,10 +554,12 @@ void SheetRun::reserve_page_range(long long labels) {
     const auto reserved = database_->reserve(code, labels, next_label, range_owner(),
                                              {unnumbered.substr(0, dash), unnumbered.substr(dash + 1)});
     page_range_ = reserved.id;
+    page_range_first_ = reserved.first;
     // The page's labels carry the reserved numbers; another workstation may
     // have taken those between this run's pages.
     number_offset_ = reserved.first - (start + n);
   }
+  page_range_last_ = page_range_first_ + labels - 1;
   reach_kill_point("after-reservation");
 }
 
@@ -479,7 +581,7 @@ void SheetRun::fit_page_caption(PlacedCaption& caption, int symbol_width) {
 }
 
 void SheetRun::save_sheet(const std::function<void(const std::string& path)>& write,
-                          const std::function<void()>& add_to_pdf, const std::string& first,
+                          const std::function<void()>& add_to_files, const std::string& first,
                           const std::string& last) {
   const Settings page = values();
   const std::string name = sheet_file_name(page.letter_code, first, last, kind_ == LedgerKind::reprint);
@@ -491,7 +593,7 @@ void SheetRun::save_sheet(const std::function<void(const std::string& path)>& wr
                           first, last, name, kind_, custom_layout() ? custom_layout()->name : std::string()});
   write((folder_ / name).string());
   reach_kill_point("after-sheet");
-  confirm_page(folder_ / name, add_to_pdf);
+  confirm_page(folder_ / name, add_to_files, first, last);
 }
 
 void SheetRun::record_page(const LedgerEntry& entry) {
@@ -500,9 +602,10 @@ void SheetRun::record_page(const LedgerEntry& entry) {
   reach_kill_point("after-ledger");
 }
 
-void SheetRun::confirm_page(const fs::path& sheet, const std::function<void()>& add_to_pdf) {
+void SheetRun::confirm_page(const fs::path& sheet, const std::function<void()>& add_to_files,
+                            const std::string& first, const std::string& last) {
   saved_sheets_.push_back(sheet);
-  if (making_pdf()) add_to_pdf();
+  add_to_run_files(std::stoll(first), std::stoll(last), add_to_files);
   if (page_range_) {
     unmarked_ranges_.push_back(*page_range_);
     page_range_.reset();

@@ -35,10 +35,12 @@ class SheetRun {
   explicit SheetRun(Form& form, std::filesystem::path folder = ".");
   ~SheetRun();
 
-  // Each complete run also saves its sheets as one true-size PDF,
+  // Each complete run also saves its sheets as a true-size PDF,
   // "<letter code><first>-<last> barcodes.pdf" ("... reprint barcodes.pdf" for
   // a reprint), placed on paper as `calibration` says, before the next free
-  // number is stored.
+  // number is stored: one PDF for each stretch of consecutive numbers, so that
+  // a file's name never claims numbers it does not hold (in database mode
+  // other workstations may take numbers between a run's pages).
   void also_write_pdf(const PrintCalibration& calibration);
 
   // Makes the pages of `layout`; without one, or with sheet-52, the pages are
@@ -46,11 +48,13 @@ class SheetRun {
   // run's letter code when a run starts.
   void use_layout(LabelLayout layout);
 
-  // The sheet files of the latest run, in order, and its PDF once saved.
+  // The sheet files of the latest run, in order, and its PDFs once saved.
   const std::vector<std::filesystem::path>& saved_sheets() const { return saved_sheets_; }
-  const std::optional<std::filesystem::path>& saved_pdf() const { return saved_pdf_; }
-  // A roll's labels of a complete run for the thermal printer, once saved.
-  const std::optional<std::filesystem::path>& saved_zpl() const { return saved_zpl_; }
+  const std::vector<std::filesystem::path>& saved_pdfs() const { return saved_pdfs_; }
+  // A roll's labels of a complete run for the thermal printer, once saved:
+  // "<letter code><first>-<last> labels.zpl" ("... reprint labels.zpl"), one
+  // file for each stretch of consecutive numbers, as the PDFs.
+  const std::vector<std::filesystem::path>& saved_zpls() const { return saved_zpls_; }
 
   // The whole run (`generate`): every page, then the settings file. The run
   // holds the folder's lock throughout (another run there is refused at once,
@@ -59,6 +63,12 @@ class SheetRun {
   // the form's, the form chooses (Form::choose_start) to start there, to make
   // the typed labels as a recorded reprint, or to make nothing (returns false).
   // Every page's ledger line is written and synced before its sheet is saved.
+  // Before any number is taken the run checks what fails the same way every
+  // time: the folder and the ledger can be written, and no sheet, PDF or ZPL
+  // file of the run's numbers is already there (a run never replaces one).
+  // In database mode a page's range is reserved before it is drawn: a page
+  // that then fails leaves its range reserved, and the error says which
+  // numbers those are and how to print them.
   // The first sheet starts at the form's start slot. Throws the
   // first failure (library, file or RunRefused); returns false when the form
   // asked to stop. A run that ends early never saves the page being made; if
@@ -110,13 +120,15 @@ class SheetRun {
   // `write` (given the file's path); once saved, `add_to_pdf` puts the page
   // into the run's PDF (when there is one).
   void save_sheet(const std::function<void(const std::string& path)>& write,
-                  const std::function<void()>& add_to_pdf, const std::string& first, const std::string& last);
+                  const std::function<void()>& add_to_files, const std::string& first,
+                  const std::string& last);
   // The one place where a page's numbers become issued, before its sheet is
   // saved: its ledger line, synced. Throws when it cannot be written, and then
   // nothing of the page is saved.
   void record_page(const LedgerEntry& entry);
-  // The page's sheet is saved: it joins the run's sheets and PDF.
-  void confirm_page(const std::filesystem::path& sheet, const std::function<void()>& add_to_pdf);
+  // The page's sheet is saved: it joins the run's sheets, PDF and ZPL.
+  void confirm_page(const std::filesystem::path& sheet, const std::function<void()>& add_to_files,
+                    const std::string& first, const std::string& last);
   // Writes "conf.ini" with the number `labels` places after the start number,
   // then shows that number in the number field.
   void store_number_after(long long labels);
@@ -142,9 +154,29 @@ class SheetRun {
   // that fails too, throws an error that gives both reasons.
   void store_number_after_recorded_labels(const std::string& why_the_run_ended);
 
-  // Saves the PDF of a complete run's sheets, when one is asked for.
-  void save_pdf();
+  // Refuses (RunRefused) a run whose folder or ledger cannot be written,
+  // before any number is taken.
+  void refuse_unwritable_folder() const;
+  // Refuses a run of new numbers whose sheets, PDF or ZPL, made from `first`
+  // on as `layout` says, would replace a file in the folder. (A reprint's
+  // files, named as reprints, replace only an earlier reprint of its labels.)
+  void refuse_replacing_files(const std::string& letter_code, long long first, const RunLayout& layout) const;
+  // After a page's numbers are taken: its sheet must not replace a file.
+  void refuse_replacing_sheet(const std::string& name) const;
+  // What a failed run says about the page's range reserved in the database
+  // and never printed; empty when there is none.
+  std::string unprinted_reservation() const;
+
+  // The run's PDF and ZPL files: each page saved joins the stretch of
+  // consecutive numbers it continues, or starts a new one (`add` puts it
+  // into the open documents).
+  void add_to_run_files(long long first, long long last, const std::function<void()>& add);
+  // Closes the open stretch: its documents become files to save.
+  void finish_stretch();
+  // Saves the PDF and ZPL files of a complete run.
+  void save_run_files();
   bool making_pdf() const { return pdf_ || layout_pdf_; }
+  bool making_zpl() const;
 
   // The chosen layout when it is not the 52-up sheet, else nothing.
   const LabelLayout* custom_layout() const;
@@ -153,8 +185,6 @@ class SheetRun {
   RunLayout run_layout_for_pages(long long pages) const;
   // One page of a custom layout, as generate_work makes a 52-up sheet.
   bool generate_layout_page();
-  // Saves a roll's labels of a complete run as ZPL.
-  void save_zpl();
 
   Form& form_;
   std::filesystem::path folder_;
@@ -162,22 +192,31 @@ class SheetRun {
   std::unique_ptr<class SheetPdf> pdf_;
   std::unique_ptr<class LayoutPdf> layout_pdf_;  // the PDF of a sheet layout's pages
   std::vector<std::filesystem::path> saved_sheets_;
-  std::optional<std::filesystem::path> saved_pdf_;
+  std::vector<std::filesystem::path> saved_pdfs_;
   std::optional<LabelLayout> layout_choice_;
-  std::string run_zpl_;  // a roll's saved pages as ZPL labels
-  std::optional<std::filesystem::path> saved_zpl_;
+  std::string run_zpl_;  // a roll's saved pages of the open stretch as ZPL labels
+  std::vector<std::filesystem::path> saved_zpls_;
+  // The open stretch of consecutive numbers (-1: none), and the files of the
+  // stretches closed before it, saved when the run is complete.
+  long long stretch_first_ = -1, stretch_last_ = -1;
+  struct RunFile {
+    std::string name;
+    std::string content;
+    bool pdf;
+  };
+  std::vector<RunFile> finished_files_;
   std::optional<Settings> run_values_;
   std::optional<RunLayout> layout_;
   long long page_ = 0;             // page being made, from 0
   long long labels_recorded_ = 0;  // labels of this run recorded as issued
   LedgerKind kind_ = LedgerKind::issued;
   std::unique_ptr<NumbersDatabase> database_;
-  std::optional<long long> page_range_;     // the page being made: its range in the database
-  std::vector<long long> unmarked_ranges_;  // saved pages whose ranges are not yet marked saved
+  std::optional<long long> page_range_;                   // the page being made: its range in the database
+  long long page_range_first_ = 0, page_range_last_ = 0;  // and that range's numbers
+  std::vector<long long> unmarked_ranges_;                // saved pages whose ranges are not yet marked saved
   // Database mode: how far the page's reserved numbers lie past the run's
   // start number plus `n` (0 in folder mode).
   long long number_offset_ = 0;
-  std::string first_label_of_run_;
 };
 
 }  // namespace labrivo

@@ -32,6 +32,7 @@ set(ZEBRANT_PUBLIC_HEADERS
   writer/image.hpp
   writer/image_decoder.hpp
   writer/image_files.hpp
+  writer/image_limits.hpp
   writer/image_writer.hpp
   writer/imaging_status.hpp
   writer/logging.hpp

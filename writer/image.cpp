@@ -5,13 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "writer/image_limits.hpp"
+
 namespace zebrant {
 
 namespace {
-
-// Largest pixel buffer we agree to allocate: beyond this a render is refused
-// with a clear error rather than exhausting memory.
-constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
 
 bool is_opaque_grey(Rgba colour) { return colour.r == colour.g && colour.g == colour.b && colour.a == 255; }
 

@@ -111,7 +111,7 @@ TEST(RunPdf, TwoPagesOnLetterMatchThePngSheetsAndScan) {
   run.also_write_pdf(PrintCalibration{});
   ASSERT_TRUE(run.generate());
   const std::string pdf = folder.file("HBG000001-000104 barcodes.pdf");
-  ASSERT_EQ(run.saved_pdf(), std::optional<std::filesystem::path>(pdf));
+  ASSERT_EQ(run.saved_pdfs(), std::vector<std::filesystem::path>{pdf});
   EXPECT_EQ(form.number_text, "000105");
 
   EXPECT_EQ(pdfinfo_field(pdf, "Pages"), "2");

@@ -317,7 +317,14 @@ TEST_F(RunOutcome, AFileErrorEndsTheRunAndKeepsTheSettings) {
 TEST_F(RunOutcome, ARunEndingAfterRecordedPagesStoresTheNumberAfterThem) {
   static constexpr const char* kAfterPageTwo = "Herbarium Hamburgense\nFlora of Madagascar\nHBG\n000105";
   form.pages = "3";
-  fs::create_directories(folder.path() / "HBG000053-000104 barcodes.png" / "in the way");
+  // Something takes the second sheet's name once that page is under way (one
+  // there from the start refuses the run before anything is made).
+  const auto in_the_way_once_saved = [&](const std::string& saved, const std::string& next) {
+    return [=, this](FakeForm&) {
+      if (fs::exists(folder.path() / saved)) fs::create_directories(folder.path() / next / "in the way");
+    };
+  };
+  form.on_events = in_the_way_once_saved("HBG000001-000052 barcodes.png", "HBG000053-000104 barcodes.png");
   try {
     run.generate();
     ADD_FAILURE() << "saving the second sheet did not fail";
@@ -337,7 +344,7 @@ TEST_F(RunOutcome, ARunEndingAfterRecordedPagesStoresTheNumberAfterThem) {
   // When the number cannot be stored either, the error says both.
   fs::remove_all(folder.path() / "HBG000053-000104 barcodes.png");
   form.number_text = "000105";
-  fs::create_directories(folder.path() / "HBG000157-000208 barcodes.png" / "in the way");
+  form.on_events = in_the_way_once_saved("HBG000105-000156 barcodes.png", "HBG000157-000208 barcodes.png");
   fs::remove(folder.path() / "conf.ini");
   fs::create_directories(folder.path() / "conf.ini" / "in the way");
   try {

@@ -177,8 +177,11 @@ TEST(LabrivoBatchMode, NoVerifyMakesThePagesWithoutReadingThemBack) {
   EXPECT_TRUE(std::filesystem::exists(folder.file("XYZ000100-000151 barcodes.png")));
 }
 
-TEST(LabrivoBatchMode, ZeroPagesWithoutSettingsFileWritesTheBuiltInValues) {
+// A settings file without lines gives every field its fallback. (A folder
+// without one is refused: see run_faults_test.cpp.)
+TEST(LabrivoBatchMode, ZeroPagesWithAnEmptySettingsFileWritesTheBuiltInValues) {
   TempDir folder;
+  write_file(folder.file("conf.ini"), "");
   ScopedWorkingDirectory in_folder(folder.path());
   const auto result = run_command({LABRIVO_PATH, "--pages=0"});
   EXPECT_EQ(result.exit_code, 0) << result.err;

@@ -95,9 +95,11 @@ TEST(RecordingFailure, AnUnwritableLedgerSavesNoSheetAndIssuesNothing) {
 
   const CommandResult failed = run_labrivo(work.path(), runner, {"--pages", "3"});
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_EQ(failed.err,
-            "labrivo: page 1 of 3: 52 labels\n"
-            "labrivo: Cannot write file './labels-issued.csv': Permission denied\n");
+  // Found before any page is drawn.
+  EXPECT_EQ(
+      failed.err,
+      "labrivo: Cannot write the ledger './labels-issued.csv': Permission denied. Every page is recorded "
+      "there before it is saved; nothing was made.\n");
   EXPECT_EQ(sheet_names_in(work.path()), sheets);
   EXPECT_EQ(read_file(work.file(kLedgerFileName)), ledger);
   EXPECT_EQ(read_file(work.file("conf.ini")), "Herbarium\nTest\nXYZ\n000053");

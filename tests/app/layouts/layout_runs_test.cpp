@@ -384,6 +384,24 @@ TEST(LayoutRuns, EveryBadValueIsRefusedWithFileLineAndKeyBeforeAnythingIsMade) {
       {"symbology=datamatrix\ndata=\xff{code}{number}",
        "bad.ini, line 11, key data: Data Matrix cannot encode \"\\xFFEXV000000\": Data Matrix data must be "
        "UTF-8 text; byte 1 does not begin a UTF-8 character"},
+      // Too large to render: a page is drawn whole in grey, a label in RGB, and
+      // an image holds at most 1 GiB. 2000 mm x 600 / 25.4 = 47244 pixels.
+      {"paper=2000x2000\ndpi=600",
+       "bad.ini, line 1, key paper: a page of 2000 x 2000 mm is 47244 x 47244 pixels at 600 dpi, too large "
+       "to "
+       "render; choose a smaller paper or lower the dpi"},
+      // 1000 mm is 23622 pixels at 600 dpi: 23622 x 23622 x 3 bytes is 1.67 GB.
+      {"paper=1000x1000\ncolumns=1\nrows=1\nlabel_width_mm=1000\nlabel_height_mm=1000\nleft_mm=0\ntop_mm=0\n"
+       "dpi=600",
+       "bad.ini, line 4, key label_width_mm: a label of 1000 x 1000 mm is 23622 x 23622 pixels at 600 dpi, "
+       "too "
+       "large to render; make the labels smaller or lower the dpi"},
+      // At 203 dpi: 66.7 mm is 533 dots, 600 mm 4795 and the 2 mm gap 16; the
+      // page is 10000 x (4795 + 16) - 16 = 48109984 dots high.
+      {"paper=roll\nlabel_height_mm=600\ndpi=203\nmodule_width_mm=0.3\nlabels_per_page=10000",
+       "bad.ini, line 12, key labels_per_page: a page of 10000 labels 600 mm high is 533 x 48109984 pixels "
+       "at "
+       "203 dpi, too large to render; put fewer labels on a page or lower the dpi"},
       // 0.16 mm x 300 / 25.4 = 1.89 dots.
       {"symbology=qr\nmodule_width_mm=0.16",
        "bad.ini, line 11, key module_width_mm: a module of 0.16 mm is 1.89 printer dots at 300 dpi; a module "

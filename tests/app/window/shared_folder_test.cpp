@@ -84,6 +84,8 @@ void SharedFolderTest::generate_is_refused_while_a_batch_run_holds_the_folder() 
 void SharedFolderTest::a_batch_run_is_refused_while_the_window_runs() {
   TempDir folder;
   ScopedWorkingDirectory in_folder(folder.path());
+  // The batch run finds the folder's values (it refuses a folder without them).
+  write_file(folder.file("conf.ini"), "Top\nBottom\nXYZ\n000001");
   auto window = open_window(Settings{"Top", "Bottom", "XYZ", "000001"});
   zebrant::testing::CommandResult batch;
   bool started = false;
