@@ -23,8 +23,8 @@ constexpr std::string_view kCacheControl = "public, max-age=31536000, immutable"
 // How much of the data the file's name shows.
 constexpr std::size_t kMostNameData = 64;
 
-// A strong validator of the file an address draws: the same address (options
-// in any order) with the same version of the program draws the same bytes.
+// The validator of the file an address draws: the same address (options in
+// any order) with the same version of the program draws the same bytes.
 std::string entity_tag(std::string_view canonical) {
   const std::string text = std::string(version) + '\0' + std::string(canonical);
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -94,6 +94,9 @@ http::Response barcode_answer(const http::Request& request, const ServiceSetting
                                    " allowed.");
   }
   const std::string tag = entity_tag(canonical_request(barcode, type->extension, query));
+  // A PDF or EPS file records when it was drawn, so its bytes differ from
+  // drawing to drawing: its tag is weak (the same drawing, not the same bytes).
+  const bool dated = type->type == "PDF" || type->type == "EPS";
   http::Response response;
   if (const auto if_none_match = request.header("if-none-match");
       if_none_match && matches(*if_none_match, tag)) {
@@ -106,7 +109,7 @@ http::Response barcode_answer(const http::Request& request, const ServiceSetting
     response.set("Content-Disposition",
                  "inline; filename=\"" + file_name(barcode, args.code, type->extension) + "\"");
   }
-  response.set("ETag", tag);
+  response.set("ETag", dated ? "W/" + tag : tag);
   response.set("Cache-Control", kCacheControl);
   allow_origin(response, settings);
   return response;

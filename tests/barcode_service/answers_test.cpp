@@ -45,6 +45,12 @@ TEST(BarcodeService, AnAddressDrawsAFileThatCachesForAYearAndAnswers304ToItsTag)
   EXPECT_EQ(service_get(target, "If-None-Match: \"0123\"\r\n").status, 200);
   // The same file drawn twice is the same bytes, which the strong tag promises.
   EXPECT_EQ(service_get(target).body, first.body);
+  // PDF and EPS record when they were drawn: the same drawing, not the same bytes, and a weak tag.
+  for (const char* dated : {"/barcode/code128.pdf?data=KRT000417", "/barcode/code128.eps?data=KRT000417"}) {
+    const std::string weak = service_get(dated).header("etag");
+    EXPECT_TRUE(weak.starts_with("W/\"")) << dated << ": " << weak;
+    EXPECT_EQ(service_get(dated, "If-None-Match: " + weak + "\r\n").status, 304) << dated;
+  }
   // Other data or other options: another tag.
   std::set<std::string> tags = {tag};
   for (const char* other :
