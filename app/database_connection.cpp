@@ -236,7 +236,9 @@ QueryResult DatabaseConnection::checked(QueryResult result, bool cancelled) {
   const std::string detail = one_line(PQresultErrorMessage(result.handle()));
   const char* code = PQresultErrorField(result.handle(), PG_DIAG_SQLSTATE);
   const std::string sqlstate = code ? code : "";
-  if (cancelled && sqlstate == "57014") {
+  // A cancel sent for a statement that had just finished reaches the next one.
+  const bool stopping = cancelled || (stop_requested_ && stop_requested_());
+  if (stopping && sqlstate == "57014") {
     throw StatementCancelled("The run was stopped while the numbers " + description_ +
                              " worked on a statement; the statement was cancelled and did nothing.");
   }
