@@ -187,7 +187,7 @@ std::string SheetRun::unprinted_reservation() const {
   if (const LabelLayout* custom = custom_layout()) reprint += " --layout " + custom->name;
   return " The numbers " + code + first + " to " + code + last + " are now reserved in the numbers " +
          database_->description() + " and are never issued again; print them with " + reprint +
-         " (or the window's Reprint button) once the cause is mended.";
+         " (or the window's Reprint button).";
 }
 
 long long SheetRun::labels_made() const {

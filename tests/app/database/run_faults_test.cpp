@@ -16,7 +16,9 @@
 #include <set>
 #include <sstream>
 
+#include "../fake_form.hpp"
 #include "../sheet_cells.hpp"
+#include "app/sheet_run.hpp"
 #include "support/tools.hpp"
 #include "test_database.hpp"
 
@@ -237,6 +239,40 @@ TEST(PageFailedAfterReservation, NamesTheNumbersLeftReservedAndAReprintThatPrint
   EXPECT_EQ(labels_on({(work / "XYZ000001-000052 reprint barcodes.png").string()}),
             label_texts("XYZ", 1, 52));
   const CommandResult numbers = labrivo(work, {"--numbers"}, database.conninfo());
+  EXPECT_NE(numbers.out.find("Reserved, not printed: none"), std::string::npos) << numbers.out;
+}
+
+// A run stopped while its second page is drawn (the window closed, Ctrl+C):
+// that page's range stays reserved, and the run says which numbers those are
+// and how to print them.
+TEST(PageStoppedAfterReservation, SaysWhichNumbersItLeavesReservedAndTheReprintThatPrintsThem) {
+  TestDatabase database;
+  TempDir folder;
+  write_file(folder.file("conf.ini"), kSettings);
+  write_file(folder.file("labrivo-numbers.ini"), "database = " + database.conninfo() + "\n");
+  ASSERT_EQ(labrivo(folder.path(), {"--init-database"}, "").exit_code, 0);
+  testing::FakeForm form;
+  form.letters = "XYZ";
+  form.pages = "2";
+  form.verify = false;
+  // A page is 52 label events and one at its end: stopped at the second page's 26th label.
+  form.on_events = [](testing::FakeForm& f) { f.stop = f.events_processed == 53 + 26; };
+  SheetRun run(form, folder.path());
+  EXPECT_FALSE(run.generate());
+  EXPECT_EQ(form.notices,
+            std::vector<std::string>{
+                "The run was stopped. The numbers XYZ000053 to XYZ000104 are now reserved in the "
+                "numbers database " +
+                database.name() +
+                " on this computer and are never issued again; print them with labrivo --reprint "
+                "000053-000104 --code XYZ (or the window's Reprint button)."});
+  EXPECT_EQ(ranges_in(database), "1-52 saved,53-104 reserved\n");
+  EXPECT_EQ(form.number_text, "000053");
+
+  const CommandResult printed = labrivo(folder.path(), reprint_named_in(form.notices.back()), "");
+  ASSERT_EQ(printed.exit_code, 0) << printed.err;
+  EXPECT_EQ(labels_on({folder.file("XYZ000053-000104 reprint barcodes.png")}), label_texts("XYZ", 53, 104));
+  const CommandResult numbers = labrivo(folder.path(), {"--numbers"}, "");
   EXPECT_NE(numbers.out.find("Reserved, not printed: none"), std::string::npos) << numbers.out;
 }
 
