@@ -74,6 +74,25 @@ TEST(ImageWriter, WriteToAStreamEncodesInTheWritersFormat) {
   EXPECT_EQ(stream.str().substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+TEST(ImageWriter, MostPixelsRefusesALargerImageBeforeDrawingIt) {
+  auto writer = std::make_shared<ImageWriter>();
+  Code39 symbol("HERB000123", writer, false);  // 511 x 280 = 143,080 pixels at 300 dpi
+  EXPECT_EQ(std::get<Image>(symbol.render(WriterOptions{{"most_pixels", 143080}})).width(), 511);
+  expect_error<std::length_error>(
+      [&] {
+        symbol.render(WriterOptions{{"most_pixels", 143079}});
+      },
+      "Image of 511 x 280 pixels is more than the 143079 pixels allowed.");
+  // The same limit at 600 dpi: four times the pixels.
+  expect_error<std::length_error>(
+      [&] {
+        symbol.render(WriterOptions{{"most_pixels", 143080}, {"dpi", 600}});
+      },
+      "Image of 1022 x 561 pixels is more than the 143080 pixels allowed.");
+  // 0, the default: no limit but the image's own.
+  EXPECT_EQ(std::get<Image>(symbol.render(WriterOptions{{"most_pixels", 0}, {"dpi", 600}})).width(), 1022);
+}
+
 TEST(ImageWriter, RendersTheNextSymbolOnAFreshCanvas) {
   auto writer = std::make_shared<ImageWriter>();
   Code39 wide("THISISATEMPORARYBARCODE", writer, false);
