@@ -40,7 +40,12 @@ std::string BarcodeObject::file_bytes(const OutputType& type, std::optional<doub
   const WriterOptions options = writer_options_for(type, settings_.writer, dpi ? dpi : settings_.dpi);
   const std::lock_guard lock(mutex_);
   use_writer_for(type);
-  const RenderOutput output = symbol_->render(options, settings_.text);
+  RenderOutput output = symbol_->render(options, settings_.text);
+  // A plain SVG file is the document itself: handed over, not copied.
+  if (std::string* document = std::get_if<std::string>(&output);
+      document != nullptr && type.writer == Writer::Svg && !type.compressed) {
+    return std::move(*document);
+  }
   std::optional<BaseWriter::OutputFile> file = symbol_->writer->output_file("barcode", output);
   if (!file) throw std::logic_error("The " + std::string(type.name) + " writer made no file.");
   return std::move(file->bytes);
