@@ -9,8 +9,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +242,43 @@ TEST(DarwinCoreArchive, RefusesAZipBombWithinBoundedMemory) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused, 2: refused with another message";
   EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak KiB of the reading child";
+}
+
+// Sets the unpacked size that the archive's local and central headers declare
+// for `name` (ZIP headers are little-endian).
+void declare_unpacked_size(const std::string& path, const std::string& name, std::uint32_t size) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  int patched = 0;
+  const auto patch = [&](const std::string& signature, std::size_t name_at, std::size_t size_at) {
+    for (std::size_t at = bytes.find(signature); at != std::string::npos;
+         at = bytes.find(signature, at + 1)) {
+      if (bytes.compare(at + name_at, name.size(), name) != 0) continue;
+      for (int i = 0; i < 4; ++i) bytes[at + size_at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+      ++patched;
+    }
+  };
+  patch(std::string("PK\x03\x04", 4), 30, 22);
+  patch(std::string("PK\x01\x02", 4), 46, 24);
+  ASSERT_EQ(patched, 2);
+  file.seekp(0);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(DarwinCoreArchive, StopsUnpackingAtTheLimitWhateverTheArchiveDeclares) {
+  const ScratchFolder folder("dwca");
+  const std::string path = folder.file("liar.zip");
+  const std::string occurrences = "id\tcatalogNumber\tscientificName\trecordedBy\tlocality\n" +
+                                  std::string(std::size_t{8} << 20, 'x') + "\n";
+  write_zip(path, {{"meta.xml", meta_xml(kTabSeparated, "occurrence.txt", kOccurrenceFields)},
+                   {"occurrence.txt", occurrences}});
+  declare_unpacked_size(path, "occurrence.txt", 100);
+  RecordLimits limits;
+  limits.most_bytes_per_file = std::size_t{1} << 20;
+  expect_error<RecordsError>(
+      [&] { read_darwin_core_archive(path, limits); },
+      "liar.zip, occurrence.txt: larger than the 1048576 bytes an entry may unpack to (is the "
+      "archive a ZIP bomb?)");
 }
 
 }  // namespace
