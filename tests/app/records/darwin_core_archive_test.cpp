@@ -220,7 +220,10 @@ TEST(DarwinCoreArchive, RefusesAZipBombWithinBoundedMemory) {
   }
   EXPECT_LT(std::filesystem::file_size(path), std::uintmax_t{1} << 20);  // a bomb: small packed
 
-  // Read in a child, whose peak memory the system reports on its own.
+  // Read in a child, whose peak memory the system reports on its own; it
+  // starts from this process's pages (more of them under AddressSanitizer).
+  rusage before{};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -241,7 +244,7 @@ TEST(DarwinCoreArchive, RefusesAZipBombWithinBoundedMemory) {
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused, 2: refused with another message";
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak KiB of the reading child";
+  EXPECT_LT(usage.ru_maxrss, before.ru_maxrss + 64 * 1024) << "peak KiB of the reading child";
 }
 
 // Sets the unpacked size that the archive's local and central headers declare
