@@ -61,14 +61,14 @@ def png_of_pdf(pdf: bytes, folder: Path) -> PIL.Image.Image:
 
 
 def png_of_eps(eps: bytes, folder: Path) -> PIL.Image.Image:
-    """The EPS drawn at 600 dpi by Ghostscript (its bars whole dots, 4.7 a module), cropped to its bounding box and
-    set on a white margin of 5 mm (120 dots): the bounding box that cairo declares is that
-    of the ink, without the quiet zones, which the decoders need."""
+    """The EPS drawn by Ghostscript, cropped to its bounding box, at 600 dpi: at
+    300 dpi its unsmoothed rasterisation of 2.36-dot modules leaves Code 128 and
+    GS1-128 unreadable, at 4.7 dots a module every symbology reads."""
     source, target = folder / "drawing.eps", folder / "drawing.png"
     source.write_bytes(eps)
     run_tool(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-r600", "-sDEVICE=pnggray",
               f"-sOutputFile={target}", str(source)])
-    return PIL.ImageOps.expand(image_of(target.read_bytes()), border=120, fill=255)
+    return image_of(target.read_bytes())
 
 
 def pdf_info(pdf: bytes, folder: Path) -> dict:
