@@ -51,7 +51,7 @@ CREATE_ERRORS = [
 
 
 @pytest.mark.parametrize("symbology, code, options, error, message", CREATE_ERRORS,
-                         ids=[f"{case[0]}-{type(case[3]).__name__}-{i}" for i, case in enumerate(CREATE_ERRORS)])
+                         ids=[f"{case[0]}-{case[3].__name__}-{i}" for i, case in enumerate(CREATE_ERRORS)])
 def test_create_raises_the_librarys_error_with_its_message(symbology, code, options, error, message):
     with pytest.raises(error) as raised:
         zebrant.create(symbology, code, **options)
