@@ -27,6 +27,8 @@ set(ZEBRANT_PUBLIC_HEADERS
   symbology/verified_output.hpp
   symbology/version.hpp
   writer/base_writer.hpp
+  writer/callback_painter.hpp
+  writer/encoding_hints.hpp
   writer/file_output.hpp
   writer/font_file.hpp
   writer/image.hpp
@@ -37,6 +39,7 @@ set(ZEBRANT_PUBLIC_HEADERS
   writer/imaging_status.hpp
   writer/logging.hpp
   writer/options.hpp
+  writer/painter.hpp
   writer/pixel_allocator.hpp
   writer/presentation.hpp
   writer/raster_formats.hpp

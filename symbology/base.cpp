@@ -38,12 +38,12 @@ RenderOutput Barcode::render(const std::optional<WriterOptions>& writer_options,
 std::string Barcode::save(const std::string& filename, const std::optional<WriterOptions>& options,
                           const std::optional<std::string>& text) {
   const RenderOutput output = (text && !text->empty()) ? render(options, text) : render(options);
-  return writer->save(filename, output);
+  return writer->save_rendered(filename, output);
 }
 
 void Barcode::write(std::ostream& fp, const std::optional<WriterOptions>& options,
                     const std::optional<std::string>& text) {
-  writer->write(render(options, text), fp);
+  writer->write_rendered(render(options, text), fp);
   if (!fp) throw std::runtime_error("Cannot write the barcode to the output stream.");
 }
 

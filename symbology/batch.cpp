@@ -143,7 +143,7 @@ void make_for_writing(BatchCode code, const BatchNamer& name, BaseWriter& writer
       return;
     }
     const RenderOutput rendered = batch_symbol(code, writer, settings)->render(settings.writer_options);
-    std::optional<BaseWriter::OutputFile> file = writer.output_file(output, rendered);
+    std::optional<BaseWriter::OutputFile> file = writer.rendered_file(output, rendered);
     if (!file) {
       reporter.saved(code, writer.save(output, rendered));
       return;

@@ -41,7 +41,7 @@ std::string generate_verified(std::string_view name, const std::string& code,
                               const ConstructorOptions& constructor_options) {
   auto symbol = get(name, code, std::move(writer), constructor_options);
   const RenderOutput rendered = render_verified(name, code, *symbol, options, text, constructor_options);
-  return symbol->writer->save(output, rendered);
+  return symbol->writer->save_rendered(output, rendered);
 }
 
 }  // namespace zebrant

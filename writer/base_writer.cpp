@@ -25,12 +25,12 @@ double pt2mm(double pt) { return pt * 0.352777778; }
 
 BaseWriter::BaseWriter(InitializeFn initialize, PaintModuleFn paint_module, PaintTextFn paint_text,
                        FinishFn finish)
-    : initialize_(std::move(initialize)),
-      paint_module_(std::move(paint_module)),
-      paint_text_(std::move(paint_text)),
-      finish_(std::move(finish)) {
+    : callbacks_{
+          std::move(initialize), std::move(paint_module), std::move(paint_text), std::move(finish), {}, {}} {
   note_imaging_status();  // the writer component's first use
 }
+
+BaseWriter::BaseWriter() { note_imaging_status(); }
 
 namespace {
 
@@ -105,30 +105,34 @@ void expect_action(std::string_view action, std::string_view expected) {
 
 }  // namespace
 
+bool BaseWriter::paints_text(Painter* own) const {
+  return callbacks_.paint_text ? static_cast<bool>(*callbacks_.paint_text) : own != nullptr;
+}
+
 void BaseWriter::register_callback(std::string_view action, InitializeFn callback) {
   expect_action(action, "initialize");
-  initialize_ = std::move(callback);
+  callbacks_.initialize = std::move(callback);
 }
 void BaseWriter::register_callback(std::string_view action, PaintModuleFn callback) {
   expect_action(action, "paint_module");
-  paint_module_ = std::move(callback);
+  callbacks_.paint_module = std::move(callback);
 }
 void BaseWriter::register_callback(std::string_view action, PaintTextFn callback) {
   expect_action(action, "paint_text");
-  paint_text_ = std::move(callback);
+  callbacks_.paint_text = std::move(callback);
 }
 void BaseWriter::register_callback(std::string_view action, FinishFn callback) {
   expect_action(action, "finish");
-  finish_ = std::move(callback);
+  callbacks_.finish = std::move(callback);
 }
 
 void BaseWriter::register_callback(std::string_view action, PaintRectangleFn callback) {
   expect_action(action, "paint_rectangle");
-  paint_rectangle_ = std::move(callback);
+  callbacks_.paint_rectangle = std::move(callback);
 }
 void BaseWriter::register_callback(std::string_view action, PaintLabelFn callback) {
   expect_action(action, "paint_label");
-  paint_label_ = std::move(callback);
+  callbacks_.paint_label = std::move(callback);
 }
 
 void BaseWriter::set_options(const WriterOptions& options) {
@@ -169,42 +173,50 @@ bool BaseWriter::set_option(std::string_view name, const OptionValue& value) {
 
 RenderOutput BaseWriter::render(const ModulePattern& code) {
   if (code.empty()) throw std::invalid_argument("A module pattern needs at least one line.");
-  if (!paint_module_ || !finish_) {
+  Painter* own = own_painter();
+  const bool paints_lines =
+      callbacks_.paint_module ? static_cast<bool>(*callbacks_.paint_module) : own != nullptr;
+  const bool finishes = callbacks_.finish ? static_cast<bool>(*callbacks_.finish) : own != nullptr;
+  if (!paints_lines || !finishes)
     throw std::logic_error("A writer needs a paint_module and a finish operation.");
-  }
-  if (presenting()) return render_presented(code);
+  // The registered operations stand in for the writer's own painting.
+  CallbackPainter callbacks(callbacks_, {foreground, background, module_height, text, human, font_size}, own);
+  Painter& painter = callbacks_.any() ? callbacks : *own;
+  if (presenting()) return render_presented(code, painter);
   const double margin = side_margin(static_cast<int>(code.front().size()));
   const double unit = effective_module_width();
   const bool matrix = presentation_.matrix;
   // A matrix's rows are as tall as its modules are wide, while this render lasts.
   const Restore<double> row_height(module_height, matrix ? unit : module_height);
-  if (initialize_) initialize_(code);
+  painter.begin(code);
   double y = matrix ? effective_quiet_zone() : 1.0;
   double end = margin;  // where the last line's modules end
   for (std::size_t line_index = 0; line_index < code.size(); ++line_index) {
     const std::string& line = code[line_index];
     double x = margin;
-    // Runs of equal modules, each painted as one rectangle, spaces included
-    // (a matrix's light modules are the background it is painted on).
+    // Runs of equal modules, spaces included (a matrix's light modules are
+    // the background it is painted on).
+    runs_.clear();
     for (std::size_t i = 0; i < line.size();) {
       std::size_t j = i + 1;
       while (j < line.size() && line[j] == line[i]) ++j;
       const double width = unit * static_cast<double>(j - i);
       const bool dark = line[i] == '1';
-      if (dark || !matrix) paint_module_(x, y, width, dark ? foreground : background);
+      if (dark || !matrix) runs_.push_back(ModuleRun{x, width, dark});
       x += width;
       i = j;
     }
     end = x;
-    if (line_index + 1 < code.size() && !matrix) paint_module_(x, y, margin, background);
+    if (line_index + 1 < code.size() && !matrix) runs_.push_back(ModuleRun{x, margin, false});
+    painter.paint_line(ModuleLine{y, module_height, runs_});
     y += module_height;
   }
-  if (!text.empty() && paint_text_) {
+  if (!text.empty() && paints_text(own)) {
     y += text_distance;
     const double x = center_text ? margin + (end - margin) / 2.0 : margin;
-    paint_text_(x, y);
+    painter.paint_text(x, y);
   }
-  return finish_();
+  return painter.finish();
 }
 
 std::string BaseWriter::save(const std::string& filename, const RenderOutput& output) {

@@ -1,5 +1,6 @@
-// The layout engine: turns a module pattern into positioned rectangles and one
-// text line, calling four plug-in operations that a concrete writer registers.
+// The layout engine: turns a module pattern into placed lines of modules and
+// texts and hands them to a painter (painter.hpp): the concrete writer itself,
+// or the operations registered by name, which stand in for any of its own.
 // All geometry is in millimetres; font sizes are in points.
 #pragma once
 
@@ -12,17 +13,13 @@
 #include <variant>
 #include <vector>
 
+#include "writer/callback_painter.hpp"
 #include "writer/image.hpp"
 #include "writer/options.hpp"
+#include "writer/painter.hpp"
 #include "writer/presentation.hpp"
 
 namespace zebrant {
-
-// Lines of "1" (bar module) and "0" (space module); any other character is a space.
-using ModulePattern = std::vector<std::string>;
-
-// What a render produces: the bytes of a document (SVG) or an image (raster).
-using RenderOutput = std::variant<std::string, Image>;
 
 inline constexpr double kDefaultDpi = 300.0;
 
@@ -37,19 +34,19 @@ double pt2mm(double pt);
 
 class BaseWriter {
  public:
-  using InitializeFn = std::function<void(const ModulePattern&)>;
-  using PaintModuleFn = std::function<void(double x, double y, double width, const std::string& colour)>;
-  using PaintTextFn = std::function<void(double x, double y)>;
-  using FinishFn = std::function<RenderOutput()>;
+  using InitializeFn = WriterCallbacks::InitializeFn;
+  using PaintModuleFn = WriterCallbacks::PaintModuleFn;
+  using PaintTextFn = WriterCallbacks::PaintTextFn;
+  using FinishFn = WriterCallbacks::FinishFn;
   // Optional operations for a symbol's presentation (presentation.hpp): a
   // rectangle of any height, and a text centred on x with its baseline at
   // `baseline`, set at `font_size` points. A writer without them gets the
   // rectangle through "paint_module" and the text through "paint_text".
-  using PaintRectangleFn =
-      std::function<void(double x, double y, double width, double height, const std::string& colour)>;
-  using PaintLabelFn =
-      std::function<void(double x, double baseline, const std::string& text, double font_size)>;
+  using PaintRectangleFn = WriterCallbacks::PaintRectangleFn;
+  using PaintLabelFn = WriterCallbacks::PaintLabelFn;
 
+  // A writer made of the four operations (any may be null): "initialize",
+  // "paint_module", "paint_text" and "finish".
   BaseWriter(InitializeFn initialize, PaintModuleFn paint_module, PaintTextFn paint_text, FinishFn finish);
   virtual ~BaseWriter() = default;
   BaseWriter(const BaseWriter&) = delete;
@@ -67,7 +64,8 @@ class BaseWriter {
 
   // Sets or replaces the operation of an action: "initialize", "paint_module",
   // "paint_text" or "finish". A name that does not match the operation's kind
-  // throws std::invalid_argument.
+  // throws std::invalid_argument. On a concrete writer the operation takes
+  // the place of the writer's own painting of that action.
   void register_callback(std::string_view action, InitializeFn callback);
   void register_callback(std::string_view action, PaintModuleFn callback);
   void register_callback(std::string_view action, PaintTextFn callback);
@@ -115,6 +113,19 @@ class BaseWriter {
   // and throws std::logic_error.
   virtual void write(const RenderOutput& output, std::ostream& out);
 
+  // save, output_file and write for `output` that this writer's last render
+  // returned and that nothing changed since (a symbol's save and write, a
+  // batch): a writer may then use what it knows of its own drawing (the
+  // raster writer tells its PNG encoder which rows repeat). By default the
+  // same as save, output_file and write.
+  virtual std::string save_rendered(const std::string& filename, const RenderOutput& output) {
+    return save(filename, output);
+  }
+  virtual std::optional<OutputFile> rendered_file(const std::string& filename, const RenderOutput& output) {
+    return output_file(filename, output);
+  }
+  virtual void write_rendered(const RenderOutput& output, std::ostream& out) { write(output, out); }
+
   // Option attributes.
   double module_width = 10;
   double module_height = 10;
@@ -130,6 +141,12 @@ class BaseWriter {
   bool quiet_zone_marks = false;
 
  protected:
+  // A concrete writer: it paints what the layout engine places itself, as
+  // own_painter() gives it.
+  BaseWriter();
+  // The writer's own painter; nothing for a writer made of operations alone.
+  virtual Painter* own_painter() { return nullptr; }
+
   // Sets one option attribute by name (leading underscores already stripped);
   // returns false when this writer has no such attribute. Concrete writers add
   // their own attributes and defer to the base for the rest.
@@ -170,17 +187,15 @@ class BaseWriter {
   // on the row below the bars.
   bool draws_text_line() const;
   bool prints_row_below() const;
-  RenderOutput render_presented(const ModulePattern& code);
-  void paint_rectangle(double x, double y, double width, double height, const std::string& colour);
-  void paint_label(double x, double baseline, const std::string& label, double size);
+  RenderOutput render_presented(const ModulePattern& code, Painter& painter);
 
-  InitializeFn initialize_;
-  PaintModuleFn paint_module_;
-  PaintTextFn paint_text_;
-  FinishFn finish_;
-  PaintRectangleFn paint_rectangle_;
-  PaintLabelFn paint_label_;
+  // Whether the text line has a painter: its operation or the writer's own.
+  bool paints_text(Painter* own) const;
+
+  WriterCallbacks callbacks_;
   Presentation presentation_;
+  // The runs of the line being laid out, kept from one render to the next.
+  std::vector<ModuleRun> runs_;
 };
 
 }  // namespace zebrant

@@ -113,16 +113,11 @@ void Image::copy_row_span(int source_row, int left, int right, int first_row, in
     std::copy_n(row(source_row) + offset, span_bytes, row(y) + offset);
 }
 
-void Image::repeat_row_down(int source_row, int last_row) {
+void Image::copy_row_down(int source_row, int last_row) {
   const std::size_t row_bytes = static_cast<std::size_t>(width_) * channels();
   const std::uint8_t* source = data_.data() + static_cast<std::size_t>(source_row) * row_bytes;
-  if (repeats_.empty()) repeats_.assign(static_cast<std::size_t>(height_), 0);
-  for (int y = source_row + 1; y <= last_row; ++y) {
+  for (int y = source_row + 1; y <= last_row; ++y)
     std::copy_n(source, row_bytes, data_.data() + static_cast<std::size_t>(y) * row_bytes);
-    repeats_[static_cast<std::size_t>(y)] = 1;
-  }
-  // The row below the copies no longer follows the row it followed.
-  if (last_row + 1 < height_) repeats_[static_cast<std::size_t>(last_row) + 1] = 0;
 }
 
 void Image::fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const {

@@ -79,20 +79,8 @@ class Image {
   // to `last_row`; all inside the image.
   void copy_row_span(int source_row, int left, int right, int first_row, int last_row);
   // Copies row `source_row` whole into the rows below it down to `last_row`
-  // (inside the image), and remembers that each of those repeats the row
-  // above: an encoder then need not compare them. What is remembered of a
-  // row is forgotten as soon as it, or the row above it, can be changed.
-  void repeat_row_down(int source_row, int last_row);
-  // Whether row y is known to hold the pixels of row y - 1 (copied by
-  // repeat_row_down and not changeable since). False where nothing is known.
-  bool known_repeat(int y) const { return !repeats_.empty() && repeats_[static_cast<std::size_t>(y)] != 0; }
-
-  // Records that every pixel holds `first` or `second`, as the one who painted
-  // the image knows (a symbol without text): an encoder then need not look
-  // for its colours. Forgotten, like the repeats, at any writable access.
-  void declare_two_colours(Rgba first, Rgba second) { two_colours_ = {{first, second}}; }
-  // The two colours declared, or nothing when none are known.
-  const std::optional<std::pair<Rgba, Rgba>>& known_two_colours() const { return two_colours_; }
+  // (inside the image).
+  void copy_row_down(int source_row, int last_row);
 
   // The rectangle from (first_column, first_row) to (last_column, last_row), both
   // inclusive, as a new image of the same format. Parts outside this image come
@@ -113,19 +101,9 @@ class Image {
 
   // Row-major pixel bytes, `channels()` bytes per pixel, no row padding.
   using Pixels = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
-  // Writable access forgets what is known of repeated rows: of the row and the
-  // one below it, or of all rows.
   const Pixels& data() const { return data_; }
-  Pixels& data() {
-    repeats_.clear();
-    two_colours_.reset();
-    return data_;
-  }
-  std::uint8_t* row(int y) {
-    if (!repeats_.empty()) forget_repeat(y);
-    two_colours_.reset();
-    return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
-  }
+  Pixels& data() { return data_; }
+  std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * width_ * channels(); }
   const std::uint8_t* row(int y) const {
     return data_.data() + static_cast<std::size_t>(y) * width_ * channels();
   }
@@ -151,19 +129,11 @@ class Image {
   [[noreturn]] static void refuse_coordinate();
   // Sets `pixels` pixels from `first` on to `colour`, in this image's format.
   void fill_row_span(std::uint8_t* first, int pixels, Rgba colour) const;
-  void forget_repeat(int y) {
-    repeats_[static_cast<std::size_t>(y)] = 0;
-    if (y + 1 < height_) repeats_[static_cast<std::size_t>(y) + 1] = 0;
-  }
 
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::RGB;
   Pixels data_;
-  // For each row, 1 where it is known to repeat the row above; empty while
-  // nothing is known.
-  std::vector<std::uint8_t> repeats_;
-  std::optional<std::pair<Rgba, Rgba>> two_colours_;
 };
 
 }  // namespace zebrant

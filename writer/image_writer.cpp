@@ -6,30 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "core/text_case.hpp"
+#include "writer/file_output.hpp"
 #include "writer/imaging/codecs.hpp"
 #include "writer/imaging/font.hpp"
 
 namespace zebrant {
 
-ImageWriter::ImageWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
-  register_callback("initialize", InitializeFn([this](const ModulePattern& code) { _init(code); }));
-  register_callback("paint_module",
-                    PaintModuleFn([this](double x, double y, double width, const std::string& colour) {
-                      _paint_module(x, y, width, colour);
-                    }));
-  register_callback("paint_text", PaintTextFn([this](double x, double y) { _paint_text(x, y); }));
-  register_callback("finish", FinishFn([this] { return _finish(); }));
-  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
-                                                               double height, const std::string& colour) {
-                      _paint_rectangle(x, y, width, height, colour);
-                    }));
-  register_callback("paint_label",
-                    PaintLabelFn([this](double x, double baseline, const std::string& label, double size) {
-                      _paint_label(x, baseline, label, size);
-                    }));
-}
+ImageWriter::ImageWriter() = default;
 
 bool ImageWriter::set_option(std::string_view name, const OptionValue& value) {
   if (name == "format")
@@ -67,7 +53,7 @@ double ImageWriter::_row(double y) const {
   return std::abs(row - nearest) < 1e-6 ? nearest : row;
 }
 
-void ImageWriter::_init(const ModulePattern& code) {
+void ImageWriter::begin(const ModulePattern& code) {
   const int modules = static_cast<int>(code.front().size()), lines = static_cast<int>(code.size());
   auto [width, height] = calculate_size(modules, lines, dpi);
   // A snapped width is a whole number of dots that truncation could miss by one.
@@ -88,24 +74,40 @@ void ImageWriter::_init(const ModulePattern& code) {
   _rows_of_line.reset();
   _fresh_from = 0;
   _two_colours = true;
+  _repeats.assign(static_cast<std::size_t>(height), 0);
+  _last_hints = EncodingHints{};
+  _last_pixels = nullptr;
 }
 
-Rgba ImageWriter::_colour(const std::string& colour) {
-  // The layout engine passes the writer's own foreground or background
-  // (their addresses spare comparing the names); others are parsed.
-  if (&colour == &foreground || colour == foreground) return _foreground;
-  if (&colour == &background || colour == background) return _background;
-  _two_colours = false;
-  return parse_colour(colour);
+void ImageWriter::_rows_changed(int first, int last) {
+  const int end = std::min(last + 1, _image->height() - 1);
+  for (int y = std::max(first, 0); y <= end; ++y) _repeats[static_cast<std::size_t>(y)] = 0;
 }
 
-// The modules of a line share their rows: each is painted on the band's first
-// row only, and that row is copied down once the band is complete. The pixels
-// are those of painting every rectangle whole, at a fraction of the cost.
-void ImageWriter::_paint_module(double x, double y, double width, const std::string& colour) {
-  const Rgba rgb = _colour(colour);
-  const std::optional<Image::Span>& rows = _module_rows(y);
+void ImageWriter::_row_copied_down(int source, int last) {
+  _image->copy_row_down(source, last);
+  for (int y = source + 1; y <= last; ++y) _repeats[static_cast<std::size_t>(y)] = 1;
+  // The row below the copies no longer follows the row it followed.
+  if (last + 1 < _image->height()) _repeats[static_cast<std::size_t>(last) + 1] = 0;
+}
+
+// The modules of a line share their rows: each run is painted on the band's
+// first row only, and that row is copied down once the band is complete. The
+// pixels are those of painting every run as a rectangle whole, at a fraction
+// of the cost.
+void ImageWriter::paint_line(const ModuleLine& line) {
+  const std::optional<Image::Span>& rows = _module_rows(line.top, line.height);
   if (!rows) return;
+  for (const ModuleRun& run : line.runs) {
+    // A light run on a band of fresh rows paints the background that its row
+    // already holds.
+    if (!run.dark && _band && _band_fresh && _band->top == rows->first && _band->bottom == rows->last)
+      continue;
+    _paint_run(run.x, run.width, *rows, run.dark);
+  }
+}
+
+void ImageWriter::_paint_run(double x, double width, const Image::Span& rows, bool dark) {
   const double right_edge = _column(x + width);
   std::optional<Image::Span> columns = _image->covered_columns(_column(x), right_edge);
   if (!columns) return;
@@ -115,10 +117,10 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
   const double last_column = std::trunc(right_edge) - 1;
   if (last_column < columns->first) return;
   if (last_column < columns->last) columns->last = static_cast<int>(last_column);
-  const auto pixels = PixelRect{columns->first, rows->first, columns->last, rows->last};
-  // A band grows only by rectangles of its rows that touch it, so that it
-  // stays one span without gaps; a fresh band's rows are copied whole, gaps
-  // and all, so every rectangle of its rows joins it (a matrix's dark runs).
+  const auto pixels = PixelRect{columns->first, rows.first, columns->last, rows.last};
+  // A band grows only by runs of its rows that touch it, so that it stays
+  // one span without gaps; a fresh band's rows are copied whole, gaps and
+  // all, so every run of its rows joins it (a matrix's dark runs).
   const bool same_rows = _band && _band->top == pixels.top && _band->bottom == pixels.bottom;
   const bool joins_band =
       same_rows && (_band_fresh || (pixels.left <= _band->right + 1 && pixels.right >= _band->left - 1));
@@ -132,14 +134,15 @@ void ImageWriter::_paint_module(double x, double y, double width, const std::str
     _band = pixels;
     _fresh_from = std::max(_fresh_from, pixels.bottom + 1);
   }
-  _image->fill_pixels(PixelRect{pixels.left, pixels.top, pixels.right, pixels.top}, rgb);
+  _image->fill_pixels(PixelRect{pixels.left, pixels.top, pixels.right, pixels.top},
+                      _colour(dark ? Ink::foreground : Ink::background));
+  _rows_changed(pixels.top, pixels.top);
 }
 
 // Every run of a line has the line's rows: they are found once a line.
-const std::optional<Image::Span>& ImageWriter::_module_rows(double y) {
-  if (_rows_of_line && _rows_of_line->y == y && _rows_of_line->height == module_height)
-    return _rows_of_line->rows;
-  const double bottom_edge = _row(y + module_height);
+const std::optional<Image::Span>& ImageWriter::_module_rows(double y, double height) {
+  if (_rows_of_line && _rows_of_line->y == y && _rows_of_line->height == height) return _rows_of_line->rows;
+  const double bottom_edge = _row(y + height);
   std::optional<Image::Span> rows = _image->covered_rows(_row(y), bottom_edge);
   // A matrix's rows tile like its columns: the row of a module's bottom edge
   // belongs to the row of modules below.
@@ -150,7 +153,7 @@ const std::optional<Image::Span>& ImageWriter::_module_rows(double y) {
     else if (last_row < rows->last)
       rows->last = static_cast<int>(last_row);
   }
-  _rows_of_line = RowsOfLine{y, module_height, rows};
+  _rows_of_line = RowsOfLine{y, height, rows};
   return _rows_of_line->rows;
 }
 
@@ -159,9 +162,10 @@ void ImageWriter::_complete_band() {
   // Rows painted by nothing else hold the background beside the band, as its
   // first row does: whole rows are copied, and the image knows them repeated.
   if (_band_fresh) {
-    _image->repeat_row_down(_band->top, _band->bottom);
+    _row_copied_down(_band->top, _band->bottom);
   } else {
     _image->copy_row_span(_band->top, _band->left, _band->right, _band->top + 1, _band->bottom);
+    _rows_changed(_band->top + 1, _band->bottom);
   }
   _band.reset();
 }
@@ -169,7 +173,8 @@ void ImageWriter::_complete_band() {
 void ImageWriter::_fill_background_to(int last_row) {
   if (last_row >= _fresh_from) {
     _image->fill_pixels(PixelRect{0, _fresh_from, _image->width() - 1, _fresh_from}, _background);
-    _image->repeat_row_down(_fresh_from, last_row);
+    _rows_changed(_fresh_from, _fresh_from);
+    _row_copied_down(_fresh_from, last_row);
   }
   _fresh_from = std::max(_fresh_from, last_row + 1);
 }
@@ -179,7 +184,7 @@ void ImageWriter::_complete_rows() {
   _fill_background_to(_image->height() - 1);
 }
 
-void ImageWriter::_paint_text(double x, double y) {
+void ImageWriter::paint_text(double x, double y) {
   _two_colours = false;
   _complete_rows();
   const Font font(font_file, font_size * 2);
@@ -187,40 +192,77 @@ void ImageWriter::_paint_text(double x, double y) {
   // Whole-number division rounded down; the extent is never negative.
   const double left = mm2px(x, dpi) - extent.width / 2;
   const double top = mm2px(y, dpi) - extent.height / 4;
-  font.draw(*_image, left, top, text, _foreground);
+  if (const std::optional<Image::Span> rows = font.draw(*_image, left, top, text, _foreground))
+    _rows_changed(rows->first, rows->last);
 }
 
 // Rectangles tile without overlap: the pixel edges are those of their corners
 // truncated, the right and bottom edges excluded (one pixel at least). So an
 // extended bar below a module run is exactly as wide as the run shows.
-void ImageWriter::_paint_rectangle(double x, double y, double width, double height,
-                                   const std::string& colour) {
+void ImageWriter::paint_rectangle(double x, double y, double width, double height, Ink ink) {
   _complete_rows();
   const auto edge = [](double pixels) { return pixels < 0 ? 0.0 : std::trunc(pixels); };
   const double left = edge(mm2px(x, dpi)), top = edge(mm2px(y, dpi));
   const double right = std::max(left, edge(mm2px(x + width, dpi)) - 1);
   const double bottom = std::max(top, edge(mm2px(y + height, dpi)) - 1);
-  _image->fill_rectangle(left, top, right, bottom, _colour(colour));
+  _image->fill_rectangle(left, top, right, bottom, _colour(ink));
+  const double rows = _image->height();
+  _rows_changed(static_cast<int>(std::min(top, rows)), static_cast<int>(std::min(bottom, rows)));
 }
 
 // The text's baseline on row `baseline`, its middle at x.
-void ImageWriter::_paint_label(double x, double baseline, const std::string& label, double size) {
+void ImageWriter::paint_label(double x, double baseline, const std::string& label, double size) {
   _two_colours = false;
   _complete_rows();
   const Font font(font_file, size * 2);
   const TextExtent extent = font.measure(label);
-  font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
-            _foreground);
+  if (const std::optional<Image::Span> rows =
+          font.draw(*_image, mm2px(x, dpi) - extent.width / 2, mm2px(baseline, dpi) - font.ascent(), label,
+                    _foreground))
+    _rows_changed(rows->first, rows->last);
 }
 
 // The image goes to the caller without a copy (a label sheet's copy costs as
 // much as painting it), so the writer holds no pixels between renders.
-RenderOutput ImageWriter::_finish() {
+RenderOutput ImageWriter::finish() {
   _complete_rows();
   Image image = std::move(*_image);
   _image.reset();
-  if (_two_colours) image.declare_two_colours(_background, _foreground);
+  _last_hints.repeats = std::move(_repeats);
+  _repeats.clear();
+  if (_two_colours) _last_hints.two_colours = {{_background, _foreground}};
+  _last_pixels = image.data().data();
   return image;
+}
+
+const EncodingHints& ImageWriter::_hints_for(const Image& image) const {
+  static const EncodingHints kNothingKnown;
+  // A caller's own image, or one from before the last render, gets nothing.
+  const bool last = _last_pixels != nullptr && std::as_const(image).data().data() == _last_pixels &&
+                    _last_hints.repeats.size() == static_cast<std::size_t>(image.height());
+  return last ? _last_hints : kNothingKnown;
+}
+
+std::string ImageWriter::save_rendered(const std::string& filename, const RenderOutput& output) {
+  std::optional<OutputFile> file = rendered_file(filename, output);
+  write_file_atomically(file->path, file->bytes);
+  return std::move(file->path);
+}
+
+std::optional<BaseWriter::OutputFile> ImageWriter::rendered_file(const std::string& filename,
+                                                                 const RenderOutput& output) {
+  const auto* image = std::get_if<Image>(&output);
+  if (image == nullptr) throw std::invalid_argument("The raster writer saves images only.");
+  return OutputFile{filename + "." + ascii_lower(format),
+                    encode_image(*image, format, dpi, _hints_for(*image))};
+}
+
+void ImageWriter::write_rendered(const RenderOutput& output, std::ostream& out) {
+  if (const auto* image = std::get_if<Image>(&output)) {
+    encode_image(*image, format, out, dpi, _hints_for(*image));
+  } else {
+    BaseWriter::write(output, out);
+  }
 }
 
 std::optional<BaseWriter::OutputFile> ImageWriter::output_file(const std::string& filename,

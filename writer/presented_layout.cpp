@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "writer/base_writer.hpp"
-#include "writer/restore.hpp"
 
 namespace zebrant {
 
@@ -70,34 +69,17 @@ std::pair<double, double> BaseWriter::presented_size(int modules_per_line, int n
   return {g.width, g.height};
 }
 
-void BaseWriter::paint_rectangle(double x, double y, double width, double height, const std::string& colour) {
-  if (paint_rectangle_) {
-    paint_rectangle_(x, y, width, height, colour);
-    return;
-  }
-  // A writer without the operation paints modules of `module_height`.
-  const Restore<double> height_for_now(module_height, height);
-  paint_module_(x, y, width, colour);
-}
-
-void BaseWriter::paint_label(double x, double baseline, const std::string& label, double size) {
-  if (paint_label_) {
-    paint_label_(x, baseline, label, size);
-    return;
-  }
-  if (!paint_text_) return;
-  // A writer without the operation prints its `text` at its reference line.
-  const Restore<std::string> text_for_now(text, label);
-  const Restore<std::string> human_for_now(human, std::string());
-  const Restore<double> size_for_now(font_size, size);
-  paint_text_(x, baseline);
-}
-
-RenderOutput BaseWriter::render_presented(const ModulePattern& code) {
+RenderOutput BaseWriter::render_presented(const ModulePattern& code, Painter& painter) {
   const Presentation& p = presentation_;
   const PresentedGeometry g =
       presented_geometry(static_cast<int>(code.front().size()), static_cast<int>(code.size()));
-  if (initialize_) initialize_(code);
+  painter.begin(code);
+  // Each run is a line of its own: the bars that reach lower are painted
+  // right after the run they extend.
+  const auto paint_run = [&](double x, double y, double width, bool dark) {
+    const ModuleRun run{x, width, dark};
+    painter.paint_line(ModuleLine{y, module_height, std::span<const ModuleRun>(&run, 1)});
+  };
   const double bars_left = g.left + quiet_zone;
   const double lowered_bottom = p.extended.empty() ? g.bars_bottom : g.extended_bottom;
 
@@ -118,46 +100,49 @@ RenderOutput BaseWriter::render_presented(const ModulePattern& code) {
       const bool bar = line[i] == '1';
       if (lowered) {
         // Under a row of texts: the spaces are the canvas itself.
-        if (bar) paint_rectangle(x, g.lowered_top, width, lowered_bottom - g.lowered_top, foreground);
+        if (bar)
+          painter.paint_rectangle(x, g.lowered_top, width, lowered_bottom - g.lowered_top, Ink::foreground);
       } else {
-        paint_module_(x, y, width, bar ? foreground : background);
+        paint_run(x, y, width, bar);
         if (bar && extended && last_line) {
-          paint_rectangle(x, y + module_height, width, g.extended_bottom - g.bars_bottom, foreground);
+          painter.paint_rectangle(x, y + module_height, width, g.extended_bottom - g.bars_bottom,
+                                  Ink::foreground);
         }
       }
       x += width;
       i = j;
     }
     end = x;
-    if (!last_line) paint_module_(x, y, quiet_zone, background);
+    if (!last_line) paint_run(x, y, quiet_zone, false);
     y += module_height;
   }
 
   if (p.bearer_bars != BearerBars::none) {
     const double top = g.bars_top - g.bearer, bottom = g.bars_bottom;
-    paint_rectangle(0, top, g.width, g.bearer, foreground);
-    paint_rectangle(0, bottom, g.width, g.bearer, foreground);
+    painter.paint_rectangle(0, top, g.width, g.bearer, Ink::foreground);
+    painter.paint_rectangle(0, bottom, g.width, g.bearer, Ink::foreground);
     if (p.bearer_bars == BearerBars::frame) {
-      paint_rectangle(0, top, g.bearer, g.bars_bottom + g.bearer - top, foreground);
-      paint_rectangle(g.width - g.bearer, top, g.bearer, g.bars_bottom + g.bearer - top, foreground);
+      painter.paint_rectangle(0, top, g.bearer, g.bars_bottom + g.bearer - top, Ink::foreground);
+      painter.paint_rectangle(g.width - g.bearer, top, g.bearer, g.bars_bottom + g.bearer - top,
+                              Ink::foreground);
     }
   }
 
   const double below = g.bars_bottom + g.gap + digit_height(font_size);
   const double above = g.bars_top + digit_height(font_size);
   const auto print = [&](const PlacedText& placed) {
-    paint_label(bars_left + placed.centre * module_width, placed.row == TextRow::below ? below : above,
-                placed.text, font_size * placed.scale);
+    painter.paint_label(bars_left + placed.centre * module_width,
+                        placed.row == TextRow::below ? below : above, placed.text, font_size * placed.scale);
   };
   if (!text.empty()) std::for_each(p.texts.begin(), p.texts.end(), print);
   if (quiet_zone_marks) std::for_each(p.marks.begin(), p.marks.end(), print);
 
-  if (draws_text_line() && paint_text_) {
+  if (draws_text_line() && paints_text(own_painter())) {
     if (p.text_line_modules != 0) end = bars_left + module_width * static_cast<double>(p.text_line_modules);
     const double x = center_text ? bars_left + (end - bars_left) / 2.0 : bars_left;
-    paint_text_(x, g.bars_bottom + g.bearer + text_distance);
+    painter.paint_text(x, g.bars_bottom + g.bearer + text_distance);
   }
-  return finish_();
+  return painter.finish();
 }
 
 }  // namespace zebrant

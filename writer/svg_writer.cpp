@@ -83,23 +83,7 @@ std::string SIZE(double millimetres) {
   return out;
 }
 
-SVGWriter::SVGWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
-  register_callback("initialize", InitializeFn([this](const ModulePattern& code) { _init(code); }));
-  register_callback("paint_module",
-                    PaintModuleFn([this](double x, double y, double width, const std::string& colour) {
-                      _create_module(x, y, width, colour);
-                    }));
-  register_callback("paint_text", PaintTextFn([this](double x, double y) { _create_text(x, y); }));
-  register_callback("finish", FinishFn([this] { return _finish(); }));
-  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
-                                                               double height, const std::string& colour) {
-                      _create_rectangle(x, y, width, height, colour);
-                    }));
-  register_callback("paint_label",
-                    PaintLabelFn([this](double x, double baseline, const std::string& label, double size) {
-                      _create_label(x, baseline, label, size);
-                    }));
-}
+SVGWriter::SVGWriter() = default;
 
 bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
   if (name == "compress")
@@ -111,7 +95,7 @@ bool SVGWriter::set_option(std::string_view name, const OptionValue& value) {
   return true;
 }
 
-void SVGWriter::_init(const ModulePattern& code) {
+void SVGWriter::begin(const ModulePattern& code) {
   const int modules = static_cast<int>(code.front().size()), lines = static_cast<int>(code.size());
   auto [width, height] = calculate_size(modules, lines, dpi);
   std::pair<double, double> size{width, height};
@@ -187,16 +171,17 @@ std::string_view SVGWriter::_line_end() const { return compress ? std::string_vi
 
 // Every bar and space passes here, so it joins few and ready-made pieces in
 // one step: only x differs from one rectangle to the next.
-void SVGWriter::_create_module(double x, double y, double width, const std::string& colour) {
-  // The layout engine paints in the foreground or the background colour,
-  // passing this writer's own strings.
-  const std::string* fill = &colour == &foreground || colour == foreground   ? &_foreground_fill
-                            : &colour == &background || colour == background ? &_background_fill
-                                                                             : nullptr;
+void SVGWriter::paint_line(const ModuleLine& line) {
+  for (const ModuleRun& run : line.runs)
+    _create_module(run.x, line.top, run.width, run.dark ? Ink::foreground : Ink::background);
+}
+
+void SVGWriter::_create_module(double x, double y, double width, Ink ink) {
+  const std::string* fill = ink == Ink::foreground ? &_foreground_fill : &_background_fill;
   char x_digits[24];
   const char* x_first = format_size_backwards(x_digits + sizeof x_digits, x);
-  if (fill == nullptr || x_first == nullptr) {
-    _create_module_slowly(x, y, width, colour);
+  if (x_first == nullptr) {
+    _create_module_slowly(x, y, width, ink);
     return;
   }
   const std::size_t x_size = static_cast<std::size_t>(x_digits + sizeof x_digits - x_first);
@@ -215,11 +200,11 @@ void SVGWriter::_create_module(double x, double y, double width, const std::stri
   std::copy(end.begin(), end.end(), out);
 }
 
-// Any colour, and lengths that need to_chars.
-void SVGWriter::_create_module_slowly(double x, double y, double width, const std::string& colour) {
+// Lengths that need to_chars.
+void SVGWriter::_create_module_slowly(double x, double y, double width, Ink ink) {
   _document += _rect_start;
   _document += "fill:";
-  append_xml_escaped(_document, colour);
+  append_xml_escaped(_document, _colour(ink));
   _document += ";\" width=\"";
   _document += _widths.of(width);
   _document += "\" x=\"";
@@ -245,7 +230,7 @@ const std::string& SVGWriter::RectEnd::of(double y, std::string_view line_end) {
   return text;
 }
 
-void SVGWriter::_create_text(double x, double y) {
+void SVGWriter::paint_text(double x, double y) {
   _document.append(_indent(2), ' ');
   _document += "<text style=\"";
   append_xml_escaped(
@@ -260,13 +245,12 @@ void SVGWriter::_create_text(double x, double y) {
   _document += _line_end();
 }
 
-void SVGWriter::_create_rectangle(double x, double y, double width, double height,
-                                  const std::string& colour) {
+void SVGWriter::paint_rectangle(double x, double y, double width, double height, Ink ink) {
   _document.append(_indent(2), ' ');
   _document += "<rect height=\"";
   append_size(_document, height);
   _document += "\" style=\"fill:";
-  append_xml_escaped(_document, colour);
+  append_xml_escaped(_document, _colour(ink));
   _document += ";\" width=\"";
   append_size(_document, width);
   _document += "\" x=\"";
@@ -278,7 +262,7 @@ void SVGWriter::_create_rectangle(double x, double y, double width, double heigh
 }
 
 // The text's baseline lies at `baseline`; its middle at x.
-void SVGWriter::_create_label(double x, double baseline, const std::string& label, double size) {
+void SVGWriter::paint_label(double x, double baseline, const std::string& label, double size) {
   _document.append(_indent(2), ' ');
   _document += "<text style=\"";
   append_xml_escaped(_document,
@@ -294,7 +278,7 @@ void SVGWriter::_create_label(double x, double baseline, const std::string& labe
 }
 
 // The document goes to the caller without a copy; the writer keeps none.
-RenderOutput SVGWriter::_finish() {
+RenderOutput SVGWriter::finish() {
   _document.append(_indent(1), ' ');
   _document += "</g>";
   _document += _line_end();

@@ -17,7 +17,7 @@ extern const std::string COMMENT;
 // A length printed with exactly three decimals followed by "mm".
 std::string SIZE(double millimetres);
 
-class SVGWriter : public BaseWriter {
+class SVGWriter : public BaseWriter, private Painter {
  public:
   SVGWriter();
 
@@ -30,15 +30,20 @@ class SVGWriter : public BaseWriter {
 
  protected:
   bool set_option(std::string_view name, const OptionValue& value) override;
+  Painter* own_painter() override { return this; }
 
  private:
-  void _init(const ModulePattern& code);
-  void _create_module(double x, double y, double width, const std::string& colour);
-  void _create_module_slowly(double x, double y, double width, const std::string& colour);
-  void _create_text(double x, double y);
-  void _create_rectangle(double x, double y, double width, double height, const std::string& colour);
-  void _create_label(double x, double baseline, const std::string& label, double size);
-  RenderOutput _finish();
+  // The painter: a rectangle for every run, the text as a text element.
+  void begin(const ModulePattern& code) override;
+  void paint_line(const ModuleLine& line) override;
+  void paint_rectangle(double x, double y, double width, double height, Ink ink) override;
+  void paint_text(double x, double y) override;
+  void paint_label(double x, double baseline, const std::string& label, double size) override;
+  RenderOutput finish() override;
+
+  void _create_module(double x, double y, double width, Ink ink);
+  void _create_module_slowly(double x, double y, double width, Ink ink);
+  const std::string& _colour(Ink ink) const { return ink == Ink::foreground ? foreground : background; }
 
   // Indented: every node on a line of its own, 4 blanks per depth (the group
   // at 1, its children at 2). Compact: no line breaks and no indentation.

@@ -45,22 +45,21 @@ bool printed_dot(const Rgba& pixel) {
 
 }  // namespace
 
-ZPLWriter::ZPLWriter() : BaseWriter(nullptr, nullptr, nullptr, nullptr) {
-  register_callback("initialize", InitializeFn([this](const ModulePattern& code) { _init(code); }));
-  register_callback("paint_module",
-                    PaintModuleFn([this](double x, double y, double width, const std::string& colour) {
-                      _box(x, y, width, module_height, colour);
-                    }));
-  register_callback("paint_text", PaintTextFn([this](double x, double y) {
-                      _text(x, y, human.empty() ? text : human, font_size);
-                    }));
-  register_callback("finish", FinishFn([this] { return _finish(); }));
-  register_callback("paint_rectangle", PaintRectangleFn([this](double x, double y, double width,
-                                                               double height, const std::string& colour) {
-                      _box(x, y, width, height, colour);
-                    }));
-  register_callback("paint_label", PaintLabelFn([this](double x, double baseline, const std::string& label,
-                                                       double size) { _text(x, baseline, label, size); }));
+ZPLWriter::ZPLWriter() = default;
+
+void ZPLWriter::paint_line(const ModuleLine& line) {
+  for (const ModuleRun& run : line.runs)
+    _box(run.x, line.top, run.width, line.height, run.dark ? Ink::foreground : Ink::background);
+}
+
+void ZPLWriter::paint_rectangle(double x, double y, double width, double height, Ink ink) {
+  _box(x, y, width, height, ink);
+}
+
+void ZPLWriter::paint_text(double x, double y) { _text(x, y, human.empty() ? text : human, font_size); }
+
+void ZPLWriter::paint_label(double x, double baseline, const std::string& label, double size) {
+  _text(x, baseline, label, size);
 }
 
 bool ZPLWriter::set_option(std::string_view name, const OptionValue& value) {
@@ -80,7 +79,7 @@ double ZPLWriter::effective_quiet_zone() const { return whole_dot_quiet_zone(dpi
 
 int ZPLWriter::_dots(double mm) const { return static_cast<int>(std::lround(mm2px(mm, dpi))); }
 
-void ZPLWriter::_init(const ModulePattern& code) {
+void ZPLWriter::begin(const ModulePattern& code) {
   // The layout engine reads these attributes as it goes: in whole dots, every
   // module edge falls on a dot. _finish gives the caller's values back.
   _requested_height = module_height;
@@ -92,9 +91,10 @@ void ZPLWriter::_init(const ModulePattern& code) {
             "\n^LH0,0\n";
 }
 
-void ZPLWriter::_box(double x, double y, double width, double height, const std::string& colour) {
-  // The label is the background; a printer has one ink, so any other colour prints.
-  if (colour == background) return;
+void ZPLWriter::_box(double x, double y, double width, double height, Ink ink) {
+  // The label is the background; a printer has one ink, so any other colour
+  // prints, and a foreground named as the background does not.
+  if (ink == Ink::background || foreground == background) return;
   const int left = _dots(x), top = _dots(y);
   const int box_width = _dots(x + width) - left, box_height = _dots(y + height) - top;
   if (box_width <= 0 || box_height <= 0) return;
@@ -115,7 +115,7 @@ void ZPLWriter::_text(double x, double baseline, const std::string& text, double
              zpl_field_data(text) + "^FS\n";
 }
 
-RenderOutput ZPLWriter::_finish() {
+RenderOutput ZPLWriter::finish() {
   module_height = _requested_height;
   std::string format = std::move(_format);
   _format.clear();

@@ -18,7 +18,7 @@ namespace zebrant {
 inline constexpr int kZplResolutions[] = {203, 300, 600};
 inline constexpr int kDefaultZplDpi = 203;
 
-class ZPLWriter : public BaseWriter {
+class ZPLWriter : public BaseWriter, private Painter {
  public:
   ZPLWriter();
 
@@ -32,12 +32,19 @@ class ZPLWriter : public BaseWriter {
   bool set_option(std::string_view name, const OptionValue& value) override;
   double effective_module_width() const override;
   double effective_quiet_zone() const override;
+  Painter* own_painter() override { return this; }
 
  private:
-  void _init(const ModulePattern& code);
-  void _box(double x, double y, double width, double height, const std::string& colour);
+  // The painter: a box for every dark run and rectangle, the text in the printer's font.
+  void begin(const ModulePattern& code) override;
+  void paint_line(const ModuleLine& line) override;
+  void paint_rectangle(double x, double y, double width, double height, Ink ink) override;
+  void paint_text(double x, double y) override;
+  void paint_label(double x, double baseline, const std::string& label, double size) override;
+  RenderOutput finish() override;
+
+  void _box(double x, double y, double width, double height, Ink ink);
   void _text(double x, double baseline, const std::string& text, double size);
-  RenderOutput _finish();
   int _dots(double mm) const;
 
   std::string _format;           // the label's commands so far

@@ -235,94 +235,68 @@ TEST(PngEncoding, APixelChangedAnywhereInARowIsKept) {
 }
 
 // 40 x 12 pixels of `light` whose row 2, a `dark` pixel every third column,
-// is copied down to row 9.
-Image row_copied_down(Rgba light, Rgba dark) {
-  Image image(40, 12, PixelFormat::RGB, light);
-  for (int x = 0; x < 40; x += 3) image.set_pixel(x, 2, dark);
-  image.repeat_row_down(2, 9);
-  return image;
+// is copied down to row 9, and what its drawer knows of it: rows 3 to 9
+// repeat the row above, and two colours.
+struct Drawn {
+  Image image;
+  EncodingHints hints;
+};
+
+Drawn row_copied_down(Rgba light, Rgba dark) {
+  Drawn drawn{Image(40, 12, PixelFormat::RGB, light), {}};
+  for (int x = 0; x < 40; x += 3) drawn.image.set_pixel(x, 2, dark);
+  drawn.image.copy_row_down(2, 9);
+  drawn.hints.repeats.assign(12, 0);
+  for (int y = 3; y <= 9; ++y) drawn.hints.repeats[static_cast<std::size_t>(y)] = 1;
+  drawn.hints.two_colours = {{dark, light}};
+  return drawn;
 }
 
-// Rows copied whole down the image are known to repeat, and the encoder does
-// not compare them; every way of changing pixels afterwards must make it
-// compare again, or the file would show the copied row in their place.
-TEST(PngEncoding, RowsChangedAfterBeingCopiedAreNotTakenForRepeats) {
+// Told which rows repeat and which two colours there are, the encoder makes
+// the file it makes by finding them out: for greys and colours, the colours
+// named in either order, and either fact alone.
+TEST(PngEncoding, WhatTheDrawerTellsGivesTheFileThatScanningGives) {
   struct Case {
-    const char* change;
-    void (*apply)(Image&);
+    const char* name;
+    Rgba light, dark;
+    bool swap_colours, drop_repeats, drop_colours;
   };
   const Case cases[] = {
-      {"nothing", [](Image&) {}},
-      {"set_pixel",
-       [](Image& image) {
-         image.set_pixel(3, 6, Rgba{0, 0, 0});
-       }},
-      {"the copied row",
-       [](Image& image) {
-         image.set_pixel(5, 2, Rgba{9, 9, 9});
-       }},
-      {"row()", [](Image& image) { image.row(4)[7] = 1; }},
-      {"data()", [](Image& image) { image.data()[image.data().size() - 1] = 2; }},
-      {"fill_pixels",
-       [](Image& image) {
-         image.fill_pixels(PixelRect{10, 7, 12, 9}, Rgba{0, 0, 0});
-       }},
-      {"copy_row_span", [](Image& image) { image.copy_row_span(0, 0, 5, 8, 8); }},
-      {"paste",
-       [](Image& image) {
-         image.paste(Image(2, 2, PixelFormat::RGB, Rgba{0, 0, 0}), 30, 5);
-       }},
-      {"copied again below", [](Image& image) { image.repeat_row_down(5, 7); }},
+      {"black on white", {255, 255, 255}, {0, 0, 0}, false, false, false},
+      {"named light first", {255, 255, 255}, {0, 0, 0}, true, false, false},
+      {"navy on yellow", {250, 250, 0}, {0, 0, 90}, false, false, false},
+      {"navy on yellow, light first", {250, 250, 0}, {0, 0, 90}, true, false, false},
+      {"two greys", {128, 128, 128}, {64, 64, 64}, false, false, false},
+      {"colours differing in blue alone", {16, 32, 49}, {16, 32, 48}, false, false, false},
+      {"rows alone", {255, 255, 255}, {0, 0, 0}, false, false, true},
+      {"colours alone", {250, 250, 0}, {0, 0, 90}, false, true, false},
   };
   TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    Image image = row_copied_down(Rgba{255, 255, 255}, Rgba{0, 0, 0});
-    EXPECT_FALSE(image.known_repeat(2));
-    EXPECT_FALSE(image.known_repeat(10));
-    c.apply(image);
-    // What is still known must hold (read through a constant view, which
-    // forgets nothing).
-    const Image& view = image;
-    for (int y = 1; y < view.height(); ++y) {
-      if (view.known_repeat(y)) EXPECT_TRUE(std::equal(view.row(y), view.row(y) + 120, view.row(y - 1))) << y;
-    }
-    testing::write_file(dir.file("copied.png"), encode_image(view, "PNG"));
-    EXPECT_EQ(read_png(dir.file("copied.png")), view);
+    SCOPED_TRACE(c.name);
+    Drawn drawn = row_copied_down(c.light, c.dark);
+    if (c.swap_colours) std::swap(drawn.hints.two_colours->first, drawn.hints.two_colours->second);
+    if (c.drop_repeats) drawn.hints.repeats.clear();
+    if (c.drop_colours) drawn.hints.two_colours.reset();
+    const std::string told = encode_image(drawn.image, "PNG", 300, drawn.hints);
+    EXPECT_TRUE(told == encode_image(drawn.image, "PNG", 300));
+    testing::write_file(dir.file("told.png"), told);
+    EXPECT_EQ(read_png(dir.file("told.png")), drawn.image);
   }
 }
 
-// An image whose painter declared its two colours is indexed by them alone;
-// any later change of pixels must forget them, or a third colour would come
-// out as one of the two.
-TEST(PngEncoding, DeclaredColoursAreForgottenWhenPixelsChange) {
-  struct Case {
-    const char* change;
-    void (*apply)(Image&);
-  };
-  static constexpr Rgba kRed{200, 0, 0};
-  const Case cases[] = {
-      {"nothing", [](Image&) {}},
-      {"set_pixel", [](Image& image) { image.set_pixel(3, 6, kRed); }},
-      {"row()", [](Image& image) { image.row(4)[7] = 1; }},
-      {"data()", [](Image& image) { image.data()[image.data().size() - 1] = 2; }},
-      {"fill_pixels",
-       [](Image& image) {
-         image.fill_pixels(PixelRect{10, 7, 12, 9}, kRed);
-       }},
-      {"paste", [](Image& image) { image.paste(Image(2, 2, PixelFormat::RGB, kRed), 30, 5); }},
-  };
+// The encoder takes what it is told as true and does not compare a row told
+// to repeat the row above: so the drawer must tell the truth, which the raster
+// writer's tests check for everything it draws (drawn_png_test.cpp).
+TEST(PngEncoding, ARowToldToRepeatTheRowAboveIsCodedAsThatRow) {
   TempDir dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    Image image = row_copied_down(Rgba{250, 250, 0}, Rgba{0, 0, 90});
-    image.declare_two_colours(Rgba{0, 0, 90}, Rgba{250, 250, 0});
-    c.apply(image);
-    const Image& view = image;
-    testing::write_file(dir.file("declared.png"), encode_image(view, "PNG"));
-    EXPECT_EQ(read_png(dir.file("declared.png")), view);
-    EXPECT_EQ(view.known_two_colours().has_value(), std::string_view(c.change) == "nothing");
-  }
+  Drawn drawn = row_copied_down(Rgba{255, 255, 255}, Rgba{0, 0, 0});
+  drawn.image.set_pixel(1, 6, Rgba{0, 0, 0});  // the hints now say something false of row 6
+  testing::write_file(dir.file("told.png"), encode_image(drawn.image, "PNG", 300, drawn.hints));
+  const Image read = read_png(dir.file("told.png"));
+  EXPECT_EQ(read.pixel(1, 6), (Rgba{255, 255, 255}));
+  testing::write_file(dir.file("found.png"), encode_image(drawn.image, "PNG", 300));
+  EXPECT_EQ(read_png(dir.file("found.png")), drawn.image);
 }
 
 TEST(PngEncoding, ImageMagickReadsThePaletteFileWithItsResolution) {

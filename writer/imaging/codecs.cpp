@@ -80,16 +80,19 @@ std::uint32_t encoders::dots_per_metre(double dpi) {
 
 bool can_encode(std::string_view format) { return find_codec(format) != nullptr; }
 
-std::string encode_image(const Image& image, std::string_view format, double dpi) {
+std::string encode_image(const Image& image, std::string_view format, double dpi,
+                         const EncodingHints& hints) {
   const Codec& codec = codec_for(format);
+  if (codec.encode == encoders::png) return encoders::png_with_hints(image, dpi, hints);
   // Only PNG stores grey images as they are; the others take their RGB form.
   if (image.format() == PixelFormat::Grey && codec.encode != encoders::png)
     return codec.encode(image.converted(PixelFormat::RGB), dpi);
   return codec.encode(image, dpi);
 }
 
-void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi) {
-  const std::string bytes = encode_image(image, format, dpi);
+void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi,
+                  const EncodingHints& hints) {
+  const std::string bytes = encode_image(image, format, dpi, hints);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out)
     throw std::runtime_error("Cannot write the " + ascii_upper(format) + " image to the output stream.");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "writer/encoding_hints.hpp"
 #include "writer/image.hpp"
 #include "writer/image_files.hpp"
 
@@ -17,8 +18,11 @@ bool can_encode(std::string_view format);
 
 // Encodes `image` in `format`, recording `dpi` where the format has a field for
 // it. Throws std::invalid_argument for an unknown format and ImageEncodeError
-// (a std::runtime_error) when the image cannot be held by the format.
-std::string encode_image(const Image& image, std::string_view format, double dpi = 300);
-void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi = 300);
+// (a std::runtime_error) when the image cannot be held by the format. The PNG
+// encoder takes what `hints` tells of the pixels as true.
+std::string encode_image(const Image& image, std::string_view format, double dpi = 300,
+                         const EncodingHints& hints = {});
+void encode_image(const Image& image, std::string_view format, std::ostream& out, double dpi = 300,
+                  const EncodingHints& hints = {});
 
 }  // namespace zebrant

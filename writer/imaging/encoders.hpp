@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "writer/encoding_hints.hpp"
 #include "writer/image.hpp"
 
 namespace zebrant::encoders {
@@ -13,6 +14,8 @@ namespace zebrant::encoders {
 // Each returns the whole file's bytes; `dpi` goes into the format's resolution
 // field where it has one.
 std::string png(const Image& image, double dpi);
+// The same, taking what `hints` tells of the pixels as true.
+std::string png_with_hints(const Image& image, double dpi, const EncodingHints& hints);
 // Any image as an 8-bit RGBA PNG, its rows expanded as they are written.
 std::string png_rgba(const Image& image, double dpi);
 std::string jpeg(const Image& image, double dpi);

@@ -285,8 +285,10 @@ void blend_span(std::uint8_t* pixel, const std::uint8_t* coverage, int count, co
 
 }  // namespace
 
-void Font::draw(Image& image, double x, double y, std::string_view text, Rgba colour) const {
-  if (face_->empty || text.empty()) return;
+std::optional<Image::Span> Font::draw(Image& image, double x, double y, std::string_view text,
+                                      Rgba colour) const {
+  std::optional<Image::Span> changed;
+  if (face_->empty || text.empty()) return changed;
   if (!std::isfinite(x) || !std::isfinite(y)) throw FontError("The text position is not a finite number.");
   // Truncation toward zero, clamped so that far-off positions stay representable.
   const auto clamp = [](double v) { return static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15)); };
@@ -307,6 +309,10 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
     for (int row = 0; row < glyph.rows; ++row) {
       const long long image_y = baseline + top + row;
       if (image_y < 0 || image_y >= image.height()) continue;
+      const int y_in_image = static_cast<int>(image_y);
+      changed = changed
+                    ? Image::Span{std::min(changed->first, y_in_image), std::max(changed->last, y_in_image)}
+                    : Image::Span{y_in_image, y_in_image};
       const std::uint8_t* source = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
       std::uint8_t* pixel =
           image.row(static_cast<int>(image_y)) + static_cast<std::size_t>(glyph_x + first_column) * channels;
@@ -319,6 +325,7 @@ void Font::draw(Image& image, double x, double y, std::string_view text, Rgba co
       }
     }
   });
+  return changed;
 }
 
 }  // namespace zebrant

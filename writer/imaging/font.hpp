@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,8 @@ class Font {
   // Draws `text` with the top-left corner of its layout box (ascent line, left
   // edge) at (x, y), each truncated toward zero. Glyph coverage blends
   // `colour` over the pixels below; parts outside the image are clipped.
-  void draw(Image& image, double x, double y, std::string_view text, Rgba colour) const;
+  // Returns the rows it changed, nothing when none.
+  std::optional<Image::Span> draw(Image& image, double x, double y, std::string_view text, Rgba colour) const;
 
  private:
   struct Face;

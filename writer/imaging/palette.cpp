@@ -74,7 +74,7 @@ class ColourIndex {
 // above and `filled` indices equal to that row's (both null for the first
 // row). A false answer ends the scan with nothing.
 template <typename IndexRow>
-std::optional<IndexedImage> index_rows(const Image& image, IndexRow&& index_row) {
+std::optional<IndexedImage> index_rows(const Image& image, const EncodingHints& hints, IndexRow&& index_row) {
   const std::size_t width = static_cast<std::size_t>(image.width());
   const std::size_t row_bytes = width * static_cast<std::size_t>(image.channels());
   IndexedImage result;
@@ -88,7 +88,7 @@ std::optional<IndexedImage> index_rows(const Image& image, IndexRow&& index_row)
     // Most rows of a barcode repeat the row above: known from the drawing, or
     // found by one comparison.
     if (above != nullptr &&
-        (image.known_repeat(y) || row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
+        (hints.repeats_row_above(y) || row_bytes == 0 || std::memcmp(row, above, row_bytes) == 0)) {
       result.repeats[y] = true;
       continue;
     }
@@ -103,37 +103,39 @@ std::optional<IndexedImage> index_rows(const Image& image, IndexRow&& index_row)
 // its index without asking, whole stretches at a time, since barcodes repeat
 // the row above nearly everywhere.
 template <typename IndexOf>
-std::optional<IndexedImage> index_pixels(const Image& image, IndexOf&& index_of) {
+std::optional<IndexedImage> index_pixels(const Image& image, const EncodingHints& hints, IndexOf&& index_of) {
   const std::size_t width = static_cast<std::size_t>(image.width());
   const std::size_t channels = static_cast<std::size_t>(image.channels());
   const std::size_t row_bytes = width * channels;
-  return index_rows(image, [&](int, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* indices,
-                               const std::uint8_t* filled) {
-    std::size_t x = 0;
-    while (x < width) {
-      const std::uint8_t* p = row + x * channels;
-      if (above != nullptr && same_pixel(p, above + x * channels, channels)) {
-        const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
-        const std::size_t pixels = channels == 3 ? same / 3 : same / 4;  // no division instruction
-        // Between the strokes of a text the stretches are a few pixels, and a
-        // call to copy them costs more than the copy: a fixed 16 bytes are
-        // moved instead, those past the stretch being written again after it.
-        if (pixels <= 16 && x + 16 <= width) {
-          std::memcpy(indices + x, filled + x, 16);
-        } else {
-          std::memcpy(indices + x, filled + x, pixels);
+  return index_rows(
+      image, hints,
+      [&](int, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* indices,
+          const std::uint8_t* filled) {
+        std::size_t x = 0;
+        while (x < width) {
+          const std::uint8_t* p = row + x * channels;
+          if (above != nullptr && same_pixel(p, above + x * channels, channels)) {
+            const std::size_t same = common_length(p, above + x * channels, row_bytes - x * channels);
+            const std::size_t pixels = channels == 3 ? same / 3 : same / 4;  // no division instruction
+            // Between the strokes of a text the stretches are a few pixels, and a
+            // call to copy them costs more than the copy: a fixed 16 bytes are
+            // moved instead, those past the stretch being written again after it.
+            if (pixels <= 16 && x + 16 <= width) {
+              std::memcpy(indices + x, filled + x, 16);
+            } else {
+              std::memcpy(indices + x, filled + x, pixels);
+            }
+            x += pixels;
+            continue;
+          }
+          // An int rather than an optional: the optional's two bytes in one
+          // register stalled the processor at every pixel.
+          const int index = index_of(p);
+          if (index < 0) return false;
+          indices[x++] = static_cast<std::uint8_t>(index);
         }
-        x += pixels;
-        continue;
-      }
-      // An int rather than an optional: the optional's two bytes in one
-      // register stalled the processor at every pixel.
-      const int index = index_of(p);
-      if (index < 0) return false;
-      indices[x++] = static_cast<std::uint8_t>(index);
-    }
-    return true;
-  });
+        return true;
+      });
 }
 
 // The two loops below are compiled for the baseline processor only: versions
@@ -163,7 +165,7 @@ void match_channel(const std::uint8_t* __restrict row, std::uint8_t* __restrict 
 
 }  // namespace
 
-std::optional<IndexedImage> exact_greys(const Image& image) {
+std::optional<IndexedImage> exact_greys(const Image& image, const EncodingHints& hints) {
   if (image.format() == PixelFormat::RGBA) return std::nullopt;
   const bool grey = image.format() == PixelFormat::Grey;  // its bytes are the levels
   const std::size_t channels = grey ? 1 : 3;
@@ -173,29 +175,30 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
   // afterwards, only until there are more than 16.
   std::vector<std::pair<std::size_t, std::size_t>> stretches;
   std::optional<IndexedImage> result =
-      index_rows(image, [&](int y, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* levels,
-                            const std::uint8_t* filled) {
-        // A row that differs from the one above mostly does so in one stretch (the
-        // text, the bars' first row): the pixels before and after it take the
-        // levels above, and the stretch is read whole, which costs less than
-        // finding those of its pixels that equal the ones above.
-        std::size_t first = 0, end = width;
-        if (above != nullptr) {
-          first = common_length(row, above, row_bytes) / channels;
-          end = width - common_length_from_end(row + first * channels, above + first * channels,
-                                               row_bytes - first * channels) /
-                            channels;
-          std::memcpy(levels, filled, first);
-          std::memcpy(levels + end, filled + end, width - end);
-        }
-        if (grey) {
-          std::memcpy(levels + first, row + first, end - first);
-        } else if (red_levels(row, levels, first, end) != 0) {
-          return false;
-        }
-        stretches.emplace_back(y * width + first, y * width + end);
-        return true;
-      });
+      index_rows(image, hints,
+                 [&](int y, const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* levels,
+                     const std::uint8_t* filled) {
+                   // A row that differs from the one above mostly does so in one stretch (the
+                   // text, the bars' first row): the pixels before and after it take the
+                   // levels above, and the stretch is read whole, which costs less than
+                   // finding those of its pixels that equal the ones above.
+                   std::size_t first = 0, end = width;
+                   if (above != nullptr) {
+                     first = common_length(row, above, row_bytes) / channels;
+                     end = width - common_length_from_end(row + first * channels, above + first * channels,
+                                                          row_bytes - first * channels) /
+                                       channels;
+                     std::memcpy(levels, filled, first);
+                     std::memcpy(levels + end, filled + end, width - end);
+                   }
+                   if (grey) {
+                     std::memcpy(levels + first, row + first, end - first);
+                   } else if (red_levels(row, levels, first, end) != 0) {
+                     return false;
+                   }
+                   stretches.emplace_back(y * width + first, y * width + end);
+                   return true;
+                 });
   if (!result) return std::nullopt;
   // From the last stretch back: text, with its many levels, mostly lies below
   // the bars, whose rows have two. Levels are only marked in the loop (a
@@ -237,8 +240,8 @@ std::optional<IndexedImage> exact_greys(const Image& image) {
   return result;
 }
 
-std::optional<IndexedImage> declared_two_colours(const Image& image) {
-  const auto& declared = image.known_two_colours();
+std::optional<IndexedImage> declared_two_colours(const Image& image, const EncodingHints& hints) {
+  const auto& declared = hints.two_colours;
   if (image.format() != PixelFormat::RGB || !declared || image.empty()) return std::nullopt;
   const auto rgb = [](Rgba colour) { return std::array<std::uint8_t, 3>{colour.r, colour.g, colour.b}; };
   std::array<std::uint8_t, 3> first = rgb(declared->first), second = rgb(declared->second);
@@ -252,7 +255,7 @@ std::optional<IndexedImage> declared_two_colours(const Image& image) {
   const std::uint8_t second_value = second[channel];
   const std::size_t width = static_cast<std::size_t>(image.width());
   std::optional<IndexedImage> result = index_rows(
-      image,
+      image, hints,
       [&](int, const std::uint8_t* row, const std::uint8_t*, std::uint8_t* indices, const std::uint8_t*) {
         match_channel(row, indices, width, channel, second_value);
         return true;
@@ -261,12 +264,12 @@ std::optional<IndexedImage> declared_two_colours(const Image& image) {
   return result;
 }
 
-std::optional<IndexedImage> exact_palette(const Image& image) {
+std::optional<IndexedImage> exact_palette(const Image& image, const EncodingHints& hints) {
   ColourIndex index_of;
   std::vector<Rgba> palette;
   std::uint32_t last_key = 0xffffffff;
   std::uint8_t last_index = 0;
-  std::optional<IndexedImage> result = index_pixels(image, [&](const std::uint8_t* p) {
+  std::optional<IndexedImage> result = index_pixels(image, hints, [&](const std::uint8_t* p) {
     const std::uint32_t key = rgb_key(p);
     if (key == last_key) return int{last_index};  // runs of one colour are the common case
     const std::optional<std::uint8_t> index = index_of.find_or_add(key);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "writer/encoding_hints.hpp"
 #include "writer/image.hpp"
 
 namespace zebrant {
@@ -47,21 +48,22 @@ struct IndexedImage {
 inline constexpr std::size_t kMaxPaletteColours = 256;
 
 // The image's own colours and each pixel's index, or nothing when it has more
-// than 256 colours. Alpha is not looked at.
-std::optional<IndexedImage> exact_palette(const Image& image);
+// than 256 colours. Alpha is not looked at. Rows that `hints` says repeat the
+// row above are taken as such without a comparison.
+std::optional<IndexedImage> exact_palette(const Image& image, const EncodingHints& hints = {});
 
 // A grey image, or an RGB image whose pixels are all grey (red, green and blue equal), such as
 // black bars and anti-aliased black text on white: in more than 16 levels,
 // the grey level of every pixel; in fewer, a palette of those greys; else
 // (colours) nothing. Finding each pixel's level costs far less than finding
 // its index in a palette of colours.
-std::optional<IndexedImage> exact_greys(const Image& image);
+std::optional<IndexedImage> exact_greys(const Image& image, const EncodingHints& hints = {});
 
-// An RGB image declared to hold two colours (Image::known_two_colours): the
-// palette that exact_greys or exact_palette would find, in their order, and
-// each pixel's index read from one byte in which the colours differ. Nothing
-// for other images.
-std::optional<IndexedImage> declared_two_colours(const Image& image);
+// An RGB image that `hints` says holds two colours: the palette that
+// exact_greys or exact_palette would find, in their order, and each pixel's
+// index read from one byte in which the colours differ. Nothing for other
+// images.
+std::optional<IndexedImage> declared_two_colours(const Image& image, const EncodingHints& hints);
 
 // Gives every repeated row of `indexed` (of `width` pixels a row) its indices.
 void fill_repeated_rows(IndexedImage& indexed, std::size_t width);

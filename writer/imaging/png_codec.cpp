@@ -259,6 +259,10 @@ std::string indexed_png(const Image& image, IndexedImage& indexed, double dpi) {
 }  // namespace
 
 std::string encoders::png(const Image& image, double dpi) {
+  return png_with_hints(image, dpi, EncodingHints{});
+}
+
+std::string encoders::png_with_hints(const Image& image, double dpi, const EncodingHints& hints) {
   require_size(image, "PNG", PNG_UINT_31_MAX);
   // An RGB image of at most 256 colours (any barcode, most label sheets) is
   // stored as palette indices: the same pixels in a third of the bytes or
@@ -266,13 +270,16 @@ std::string encoders::png(const Image& image, double dpi) {
   // white) are stored as grey levels: as many bytes, without a palette; fewer
   // greys (a symbol without text) as a palette of them, found in the same scan.
   // A grey image is stored as an RGB image of its greys would be. The
-  // painter may have declared the two colours it used, sparing the scan.
+  // hints may name the two colours it holds, sparing the scan, and the rows
+  // that repeat the row above, sparing their comparison.
   if (image.format() != PixelFormat::RGBA) {
-    if (std::optional<IndexedImage> two = declared_two_colours(image)) return indexed_png(image, *two, dpi);
-    if (std::optional<IndexedImage> greys = exact_greys(image)) return indexed_png(image, *greys, dpi);
+    if (std::optional<IndexedImage> two = declared_two_colours(image, hints))
+      return indexed_png(image, *two, dpi);
+    if (std::optional<IndexedImage> greys = exact_greys(image, hints)) return indexed_png(image, *greys, dpi);
   }
   if (image.format() == PixelFormat::RGB) {
-    if (std::optional<IndexedImage> indexed = exact_palette(image)) return indexed_png(image, *indexed, dpi);
+    if (std::optional<IndexedImage> indexed = exact_palette(image, hints))
+      return indexed_png(image, *indexed, dpi);
   }
   return true_colour_png(image, dpi, image.format());
 }

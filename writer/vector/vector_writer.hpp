@@ -14,7 +14,7 @@
 
 namespace zebrant {
 
-class VectorWriter : public BaseWriter {
+class VectorWriter : public BaseWriter, private Painter {
  public:
   // filename + ".pdf" or ".eps", which save writes.
   std::optional<OutputFile> output_file(const std::string& filename, const RenderOutput& output) override;
@@ -23,15 +23,20 @@ class VectorWriter : public BaseWriter {
 
  protected:
   explicit VectorWriter(VectorFormat format);
+  Painter* own_painter() override { return this; }
 
  private:
-  void _init(const ModulePattern& code);
-  void _paint_module(double x, double y, double width, const std::string& colour);
-  void _paint_text(double x, double y);
-  RenderOutput _finish();
+  // The painter: filled rectangles for the dark runs, the text as text.
+  void begin(const ModulePattern& code) override;
+  void paint_line(const ModuleLine& line) override;
+  void paint_rectangle(double x, double y, double width, double height, Ink ink) override;
+  void paint_text(double x, double y) override;
+  void paint_label(double x, double baseline, const std::string& label, double size) override;
+  RenderOutput finish() override;
 
   VectorFormat format_;
   std::unique_ptr<CairoDocument> _document;
+  Rgba _foreground;  // parsed once a render
 };
 
 class PDFWriter : public VectorWriter {
