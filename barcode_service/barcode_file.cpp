@@ -95,7 +95,7 @@ BarcodeFile make_barcode_file(const cli::CreateArguments& args, std::int64_t mos
     const RenderOutput rendered =
         args.verify ? render_verified(barcode, args.code, *symbol, choice.options, shown, constructor)
                     : symbol->render(choice.options, shown);
-    auto file = choice.writer->output_file("barcode", rendered);
+    auto file = choice.writer->rendered_file("barcode", rendered);
     if (!file) throw std::logic_error("The writer of " + type + " gives no file.");
     const std::size_t dot = file->path.rfind('.');
     return {std::move(file->bytes), dot == std::string::npos ? std::string() : file->path.substr(dot + 1)};

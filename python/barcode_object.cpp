@@ -46,7 +46,7 @@ std::string BarcodeObject::file_bytes(const OutputType& type, std::optional<doub
       document != nullptr && type.writer == Writer::Svg && !type.compressed) {
     return std::move(*document);
   }
-  std::optional<BaseWriter::OutputFile> file = symbol_->writer->output_file("barcode", output);
+  std::optional<BaseWriter::OutputFile> file = symbol_->writer->rendered_file("barcode", output);
   if (!file) throw std::logic_error("The " + std::string(type.name) + " writer made no file.");
   return std::move(file->bytes);
 }
