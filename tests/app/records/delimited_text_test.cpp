@@ -53,6 +53,19 @@ TEST(DelimitedText, ReadsATabSeparatedExportWhoseFieldsHoldCommasAndSemicolons) 
   EXPECT_EQ(records.rows()[1].line, 3);
 }
 
+TEST(DelimitedText, ReadsLfCrlfAndLoneCrLineEndsAlikeCountingLinesTheSame) {
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
+    const std::string text = "a,b" + end + "1,\"x" + end + "y\"" + end + end + "2,3" + end;
+    const Records records = read_delimited_records(text, "t.csv");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.rows()[0].fields, (std::vector<std::string>{"1", "x" + end + "y"}));
+    EXPECT_EQ(records.rows()[0].line, 2);
+    EXPECT_EQ(records.rows()[1].fields, fields({"2", "3"}));
+    EXPECT_EQ(records.rows()[1].line, 5);
+  }
+}
+
 TEST(DelimitedText, DetectsTheSeparatorFromTheHeaderLineAlone) {
   struct Case {
     const char* text;
