@@ -192,12 +192,6 @@ LabelPlan plan_of(const LabelLayout& layout, const std::string& data, const Labe
 
 }  // namespace
 
-int pixels_of(double mm, int dpi) { return static_cast<int>(std::lround(zebrant::mm2px(mm, dpi))); }
-
-LabelPixels label_pixels(const LabelLayout& layout) {
-  return {pixels_of(layout.label_width_mm, layout.dpi), pixels_of(layout.label_height_mm, layout.dpi)};
-}
-
 LabelPlan plan_label(const LabelLayout& layout, const std::string& data, const LabelTexts& texts) {
   return plan_of(layout, data, texts);
 }
@@ -231,6 +225,12 @@ zebrant::PixelRect read_back_region(const LabelLayout& layout, const LabelPlan& 
 zebrant::ExpectedReading label_data_reading(const LabelLayout& layout, const std::string& data) {
   auto symbol = make_symbol(layout, data, nullptr);
   return {zebrant::expected_reading(*symbol).format, data};
+}
+
+void check_layout_for_run(const LabelLayout& layout, const std::string& letter_code) {
+  // Every number has six digits: what the first label needs, every label needs.
+  const std::string data = label_data(layout, letter_code, "000000");
+  check_label_fits(layout, data);
 }
 
 }  // namespace labrivo

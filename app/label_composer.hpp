@@ -21,17 +21,6 @@ struct LabelTexts {
   std::string number_text;  // letter code and number, as the label prints them
 };
 
-// `mm` in whole pixels at `dpi`, rounded.
-int pixels_of(double mm, int dpi);
-
-// The label's width and height in pixels at the layout's dpi.
-// Labels are drawn in colour (RGB), bytes a pixel.
-inline constexpr int kLabelChannels = 3;
-struct LabelPixels {
-  int width, height;
-};
-LabelPixels label_pixels(const LabelLayout& layout);
-
 // A text row of a label: `text` on a row `height` pixels high whose top is
 // `top`, centred on column `centre`, shrunk evenly to at most `width` pixels.
 struct LabelTextRow {
@@ -65,6 +54,11 @@ zebrant::Image compose_label(const LabelLayout& layout, const std::string& data,
 // Throws LayoutError unless a label of `layout` can show `data` (with two
 // header lines and its number, the most a label holds).
 void check_label_fits(const LabelLayout& layout, const std::string& data);
+
+// The checks that need the run's letter code: the data must be what the
+// symbology encodes and read back exactly, and the symbol must fit its label.
+// Throws LayoutError naming the key.
+void check_layout_for_run(const LabelLayout& layout, const std::string& letter_code);
 
 // Where the label of `plan`, placed at `label` on its page, is read back: a
 // matrix symbol on its own with its quiet zone (the decoder looks for one from

@@ -6,11 +6,10 @@
 #include <system_error>
 
 #include "app/ini_file.hpp"
-#include "app/label_composer.hpp"
-#include "app/layout_page.hpp"
 #include "core/shown_text.hpp"
 #include "symbology/matrix.hpp"
 #include "symbology/registry.hpp"
+#include "writer/base_writer.hpp"
 #include "writer/image_limits.hpp"
 #include "writer/zpl_writer.hpp"
 
@@ -397,10 +396,19 @@ std::string label_data(const LabelLayout& layout, const std::string& letter_code
   return data;
 }
 
-void check_layout_for_run(const LabelLayout& layout, const std::string& letter_code) {
-  // Every number has six digits: what the first label needs, every label needs.
-  const std::string data = label_data(layout, letter_code, "000000");
-  check_label_fits(layout, data);
+int pixels_of(double mm, int dpi) { return static_cast<int>(std::lround(zebrant::mm2px(mm, dpi))); }
+
+LabelPixels label_pixels(const LabelLayout& layout) {
+  return {pixels_of(layout.label_width_mm, layout.dpi), pixels_of(layout.label_height_mm, layout.dpi)};
+}
+
+PagePixels page_pixels(const LabelLayout& layout) {
+  const auto [width, height] = label_pixels(layout);
+  if (layout.stock == Stock::roll) {
+    const long long gap = pixels_of(kRollGapMm, layout.dpi);
+    return {width, layout.labels_per_page * (height + gap) - gap};
+  }
+  return {pixels_of(layout.paper_width_mm, layout.dpi), pixels_of(layout.paper_height_mm, layout.dpi)};
 }
 
 }  // namespace labrivo

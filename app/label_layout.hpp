@@ -77,10 +77,26 @@ LabelLayout folder_layout(const std::filesystem::path& folder);
 // and six-digit number.
 std::string label_data(const LabelLayout& layout, const std::string& letter_code, const std::string& number);
 
-// The checks that need the run's letter code: the data must be what the
-// symbology encodes and read back exactly, and the symbol must fit its label.
-// Throws LayoutError naming the key.
-void check_layout_for_run(const LabelLayout& layout, const std::string& letter_code);
+// `mm` in whole pixels at `dpi`, rounded.
+int pixels_of(double mm, int dpi);
+
+// The label's width and height in pixels at the layout's dpi.
+// Labels are drawn in colour (RGB), bytes a pixel.
+inline constexpr int kLabelChannels = 3;
+struct LabelPixels {
+  int width, height;
+};
+LabelPixels label_pixels(const LabelLayout& layout);
+
+// The backing left between the labels of a roll's preview.
+inline constexpr double kRollGapMm = 2.0;
+
+// The size of a page of `layout` in pixels, computed wide enough for any
+// layout that parses, so that a size too large to draw can be refused.
+struct PagePixels {
+  long long width, height;
+};
+PagePixels page_pixels(const LabelLayout& layout);
 
 // "<file>, line N, key K: <why>; nothing was made."
 LayoutError layout_error(const LabelLayout& layout, std::string_view key, std::string_view why);

@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/label_composer.hpp"
-
 namespace labrivo {
 
 namespace {
@@ -17,15 +15,6 @@ zebrant::Image blank_page(const LabelLayout& layout) {
 }
 
 }  // namespace
-
-PagePixels page_pixels(const LabelLayout& layout) {
-  const auto [width, height] = label_pixels(layout);
-  if (layout.stock == Stock::roll) {
-    const long long gap = pixels_of(kRollGapMm, layout.dpi);
-    return {width, layout.labels_per_page * (height + gap) - gap};
-  }
-  return {pixels_of(layout.paper_width_mm, layout.dpi), pixels_of(layout.paper_height_mm, layout.dpi)};
-}
 
 LayoutPage::LayoutPage(const LabelLayout& layout) : layout_(layout), image_(blank_page(layout)) {}
 

@@ -8,16 +8,6 @@
 
 namespace labrivo {
 
-// The backing left between the labels of a roll's preview.
-inline constexpr double kRollGapMm = 2.0;
-
-// The size of a page of `layout` in pixels, computed wide enough for any
-// layout that parses, so that a size too large to draw can be refused.
-struct PagePixels {
-  long long width, height;
-};
-PagePixels page_pixels(const LabelLayout& layout);
-
 class LayoutPage {
  public:
   // An opaque white page, held in grey (one byte a pixel) while its labels

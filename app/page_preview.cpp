@@ -8,6 +8,7 @@
 
 #include "app/form.hpp"
 #include "app/issued_numbers.hpp"
+#include "app/label_composer.hpp"
 #include "app/sheet_run.hpp"
 #include "writer/image_files.hpp"
 

@@ -57,7 +57,7 @@ no_include_loops() {
     status=1
   fi
 }
-for folder in core writer symbology cli http barcode_service; do no_include_loops $folder; done
+for folder in core writer symbology cli app http barcode_service; do no_include_loops $folder; done
 
 # The public headers, one a line, and the generated and umbrella headers.
 public=$(sed -n '/^set(ZEBRANT_PUBLIC_HEADERS/,/^)/p' cmake/public_headers.cmake | grep -oE '[a-z0-9_/]+\.hpp')
