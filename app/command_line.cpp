@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/label_number.hpp"
 #include "app/label_sheet.hpp"
 #include "app/ledger.hpp"
 #include "app/settings.hpp"
@@ -33,13 +34,11 @@ int cell_number(const std::string& text, int most) {
   return std::stoi(text);
 }
 
-bool six_digits(const std::string& text) { return text.size() == 6 && zebrant::all_digits(text); }
-
 void reprint_range(const std::string& text, std::string& first, std::string& last) {
   const std::size_t dash = text.find('-');
   first = text.substr(0, dash);
   last = dash == std::string::npos ? "" : text.substr(dash + 1);
-  if (!six_digits(first) || !six_digits(last) || last < first)
+  if (!is_reprint_range(first, last))
     throw UsageError(
         "the labels to reprint must be two six-digit numbers FIRST-LAST, the first not above "
         "the last, not '" +

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/issued_numbers.hpp"
+#include "app/label_number.hpp"
 #include "app/run_identity.hpp"
 #include "app/settings.hpp"
 #include "app/whole_number.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::string_view kSheetSuffix = " barcodes.png";
 constexpr std::size_t kNumbersPart = 13;  // "000001-000052"
-constexpr long long kNumbersInAll = 1'000'000;
 
 std::string six(long long number) { return increment_code("0", number); }
 

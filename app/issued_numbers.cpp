@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/label_number.hpp"
 #include "app/settings.hpp"
 #include "app/whole_number.hpp"
 #include "core/digits.hpp"
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kNoneLeft = 1'000'000;
+constexpr long long kNoneLeft = kNumbersInAll;
 constexpr std::string_view kSheetSuffix = " barcodes.png";
 
 std::string six(long long number) {

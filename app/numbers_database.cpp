@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
-
 // Six digits, as labels carry them.
 std::string six(long long number) { return increment_code("0", number); }
 

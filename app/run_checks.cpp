@@ -8,18 +8,13 @@
 #include <system_error>
 
 #include "app/count_of.hpp"
+#include "app/label_number.hpp"
 #include "app/run_refused.hpp"
 #include "app/settings.hpp"
 #include "app/whole_number.hpp"
 #include "core/shown_text.hpp"
 
 namespace labrivo {
-
-namespace {
-
-constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
-
-}  // namespace
 
 void refuse_path_in_letter_code(std::string_view letter_code) {
   if (letter_code.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) return;

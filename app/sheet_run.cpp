@@ -13,6 +13,7 @@
 #include "app/issued_numbers.hpp"
 #include "app/kill_point.hpp"
 #include "app/label_composer.hpp"
+#include "app/label_number.hpp"
 #include "app/label_sheet.hpp"
 #include "app/layout_page.hpp"
 #include "app/layout_pdf.hpp"
@@ -42,7 +43,6 @@ namespace {
 constexpr const char* kSymbolFileStem = "tmp";
 // Page counts beyond this read as this; it keeps pages x 52 within range.
 constexpr long long kMostPages = std::numeric_limits<long long>::max() / kLabelsPerSheet;
-constexpr long long kNumbersInAll = 1'000'000;  // 000000 to 999999
 
 int percent(double done, double whole) { return static_cast<int>(done / whole * 100); }
 
@@ -263,8 +263,7 @@ bool SheetRun::reprint(const std::string& first, const std::string& last) {
   form_.set_run_progress(0);
   Settings start = values();
   refuse_path_in_letter_code(start.letter_code);
-  if (first.size() != 6 || last.size() != 6 || !zebrant::all_digits(first) || !zebrant::all_digits(last) ||
-      last < first) {
+  if (!is_reprint_range(first, last)) {
     throw RunRefused("A reprint needs two six-digit numbers, the first not above the last, not " + first +
                      "-" + last + "; nothing was made.");
   }

@@ -15,6 +15,7 @@
 #include <QPrinter>
 
 #include "app/issued_numbers.hpp"
+#include "app/label_number.hpp"
 #include "app/numbers_database.hpp"
 #include "app/numbers_source.hpp"
 #include "app/sheet_run.hpp"
@@ -171,7 +172,7 @@ void Labrivo::take_numbers_source(const std::filesystem::path& folder) {
     const long long next = database.next_free(label_letter_code(letter_code()));
     bool reads = false;
     const long long typed = code->text().toLongLong(&reads);
-    if (next < 1'000'000 && (!reads || next > typed))
+    if (next < kNumbersInAll && (!reads || next > typed))
       code->setText(QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0')));
   } catch (const std::exception& error) {
     report_failure(QString::fromUtf8(error.what()));
