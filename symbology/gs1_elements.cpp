@@ -79,7 +79,7 @@ constexpr AiFormat measure(std::string_view prefix, std::string_view kinds,
 
 constexpr bool kCheck = true;
 
-// The AIs in common use, as the GS1 General Specifications define them.
+// The AIs in common use, as GS1 defines them for its element strings.
 constexpr std::array kFormats = {
     numeric("00", 2, 18, kCheck),
     numeric("01", 2, 14, kCheck),
