@@ -13,6 +13,7 @@
 
 #include "../sheet_cells.hpp"
 #include "app/ledger.hpp"
+#include "support/small_disk.hpp"
 #include "support/tools.hpp"
 
 namespace labrivo {
@@ -26,6 +27,7 @@ using zebrant::testing::CommandResult;
 using zebrant::testing::read_file;
 using zebrant::testing::run_command;
 using zebrant::testing::ScopedWorkingDirectory;
+using zebrant::testing::SmallDisk;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
 
@@ -107,25 +109,6 @@ TEST(RecordingFailure, AnUnwritableLedgerSavesNoSheetAndIssuesNothing) {
   expect_no_number_made_twice(
       work.path(), [&] { fs::permissions(work.file(kLedgerFileName), fs::perms::all); }, runner);
 }
-
-// A memory file system of `size` mounted on `folder` while the object lives.
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& folder, const std::string& size) : folder_(folder) {
-    mounted_ =
-        ::geteuid() == 0 &&
-        run_command({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder.string()}).exit_code == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) run_command({"umount", folder_.string()});
-  }
-  bool mounted() const { return mounted_; }
-  void grow() { run_command({"mount", "-o", "remount,size=8m", folder_.string()}); }
-
- private:
-  fs::path folder_;
-  bool mounted_ = false;
-};
 
 TEST(RecordingFailure, AFullDiskNeverLeavesASavedSheetUnrecorded) {
   TempDir folder;

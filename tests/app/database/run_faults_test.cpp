@@ -19,6 +19,7 @@
 #include "../fake_form.hpp"
 #include "../sheet_cells.hpp"
 #include "app/sheet_run.hpp"
+#include "support/small_disk.hpp"
 #include "support/tools.hpp"
 #include "test_database.hpp"
 
@@ -34,6 +35,7 @@ using zebrant::testing::CommandResult;
 using zebrant::testing::file_names_in;
 using zebrant::testing::read_file;
 using zebrant::testing::run_command;
+using zebrant::testing::SmallDisk;
 using zebrant::testing::TempDir;
 using zebrant::testing::write_file;
 
@@ -180,25 +182,6 @@ TEST(FaultBeforeReservation, ASheetOfTheNumbersInTheFolderIsNeverReplaced) {
   EXPECT_EQ(ranges_in(database), "\n");
   EXPECT_EQ(read_file(folder.file("XYZ000001-000052 barcodes.png")), sheet);
 }
-
-// A memory file system of `size` mounted on `folder` while the object lives.
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& folder, const std::string& size) : folder_(folder) {
-    mounted_ =
-        ::geteuid() == 0 &&
-        run_command({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder.string()}).exit_code == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) run_command({"umount", folder_.string()});
-  }
-  bool mounted() const { return mounted_; }
-  void grow() { run_command({"mount", "-o", "remount,size=8m", folder_.string()}); }
-
- private:
-  fs::path folder_;
-  bool mounted_ = false;
-};
 
 // The arguments of the reprint that a message names ("print them with labrivo ARGS (or").
 std::vector<std::string> reprint_named_in(const std::string& message) {
