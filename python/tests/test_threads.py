@@ -23,12 +23,18 @@ def test_threads_rendering_at_once_get_what_each_gets_alone():
     assert together == alone
 
 
+def without_creation_date(document):
+    """EPS records the second it was drawn in; two whole drawings differ only there."""
+    return b"\n".join(line for line in document.split(b"\n") if not line.startswith(b"%%CreationDate:"))
+
+
 def test_one_barcode_shared_by_threads_renders_whole_every_time():
     barcode = zebrant.create("qr", "https://example.org/item/K0417")
-    expected = {"png": barcode.png(), "svg": barcode.render("svg"), "eps": barcode.eps()}
+    expected = {"png": barcode.png(), "svg": barcode.render("svg"), "eps": without_creation_date(barcode.eps())}
     kinds = list(expected) * 30
     with ThreadPoolExecutor(max_workers=6) as pool:
         results = list(pool.map(barcode.render, kinds))
+    results = [without_creation_date(result) if kind == "eps" else result for kind, result in zip(kinds, results)]
     assert all(result == expected[kind] for kind, result in zip(kinds, results))
 
 
